@@ -1,0 +1,102 @@
+#include "engine/core/Simulation.h"
+
+#include <bit>
+#include <cmath>
+#include <stdexcept>
+
+namespace engine {
+namespace {
+
+struct Fnv {
+    std::uint64_t h = 1469598103934665603ULL;
+    void Bytes(const void* p, std::size_t n) {
+        auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ULL;
+    }
+    void Float(float f) {
+        auto bits = std::bit_cast<std::uint32_t>(f);
+        Bytes(&bits, sizeof bits);
+    }
+};
+
+}  // namespace
+
+Simulation::Simulation(SimulationConfig config)
+    : config_(std::move(config)), clock_(config_.startUtc, config_.utcOffsetMinutes) {
+    if (config_.dataDir.empty()) {
+        store_ = SettingsStore::InMemory();
+        storeStatus_ = StoreStatus::Opened;
+    } else {
+        std::filesystem::create_directories(config_.dataDir);
+        OpenResult opened = SettingsStore::Open(config_.dataDir / "settings.db", clock_.UtcNow());
+        storeStatus_ = opened.status;
+        if (opened.status == StoreStatus::Locked)
+            throw std::runtime_error("another Flonkit is already using " + config_.dataDir.string());
+        if (!opened.store) throw std::runtime_error(opened.message);
+        store_ = std::move(opened.store);
+    }
+    EngineConfig engineConfig;
+    engineConfig.seed = config_.seed;
+    engineConfig.fixedDeltaTime = config_.fixedDeltaTime;
+    engine_ = std::make_unique<Engine>(engineConfig, clock_, *store_);
+    engine_->GetInput().SetScreenSize(config_.screenSize);
+}
+
+Simulation::~Simulation() {
+    engine_->Shutdown();
+    engine_.reset();
+}
+
+void Simulation::Step(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        std::int64_t next = engine_->GetTime().FrameCount() + 1;
+        auto [begin, end] = scheduled_.equal_range(next);
+        for (auto it = begin; it != end; ++it) Apply(it->second);
+        scheduled_.erase(begin, end);
+        engine_->Frame(config_.frameSeconds);
+        clock_.Advance(std::chrono::milliseconds{static_cast<std::int64_t>(std::lround(config_.frameSeconds * 1000.0))});
+    }
+}
+
+void Simulation::RunFor(double seconds) {
+    Step(static_cast<int>(std::ceil(seconds / config_.frameSeconds - 1e-9)));
+}
+
+void Simulation::Apply(const InputEvent& e) {
+    Input& in = engine_->GetInput();
+    switch (e.kind) {
+        case InputEvent::Kind::PointerDown: in.PressPointer(e.position); break;
+        case InputEvent::Kind::PointerUp: in.ReleasePointer(e.position); break;
+        case InputEvent::Kind::Back: in.PressBack(); break;
+        case InputEvent::Kind::Pause: engine_->SetApplicationPaused(true); break;
+        case InputEvent::Kind::Resume: engine_->SetApplicationPaused(false); break;
+    }
+}
+
+void Simulation::Schedule(std::int64_t frame, InputEvent event) { scheduled_.emplace(frame, event); }
+
+void Simulation::PressPointer(Vector2 pixels) { Schedule(FrameCount() + 1, {InputEvent::Kind::PointerDown, pixels}); }
+void Simulation::ReleasePointer(Vector2 pixels) { Schedule(FrameCount() + 1, {InputEvent::Kind::PointerUp, pixels}); }
+void Simulation::Tap(Vector2 pixels) {
+    Schedule(FrameCount() + 1, {InputEvent::Kind::PointerDown, pixels});
+    Schedule(FrameCount() + 2, {InputEvent::Kind::PointerUp, pixels});
+}
+void Simulation::PressBack() { Schedule(FrameCount() + 1, {InputEvent::Kind::Back, {}}); }
+void Simulation::SendToBackground() { Schedule(FrameCount() + 1, {InputEvent::Kind::Pause, {}}); }
+void Simulation::BringToForeground() { Schedule(FrameCount() + 1, {InputEvent::Kind::Resume, {}}); }
+
+std::uint64_t Simulation::StateHash() const {
+    Fnv f;
+    engine_->GetScene().ForEachObject([&](GameObject& o) {
+        f.Bytes(o.Name().data(), o.Name().size());
+        bool active = o.ActiveSelf();
+        f.Bytes(&active, 1);
+        const Transform& t = o.GetTransform();
+        Vector3 p = t.LocalPosition(), s = t.LocalScale();
+        Quaternion q = t.LocalRotation();
+        for (float v : {p.x, p.y, p.z, q.x, q.y, q.z, q.w, s.x, s.y, s.z}) f.Float(v);
+    });
+    return f.h;
+}
+
+}  // namespace engine

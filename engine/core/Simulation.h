@@ -1,0 +1,82 @@
+// The headless driver: one engine without window, GPU or audio device, stepped frame by
+// frame with scripted input. Tests, benchmarks, bots and the command line drive the game
+// through it. The same seed and the same input give bit-identical results.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/store/SettingsStore.h"
+
+namespace engine {
+
+struct SimulationConfig {
+    std::uint64_t seed = 1;
+    float frameSeconds = 1.0f / 120.0f;  // wall time of one frame
+    Vector2 screenSize{540, 960};
+    float fixedDeltaTime = 0.02f;
+    // Where the settings store lives; empty keeps it in memory.
+    std::filesystem::path dataDir;
+    DateTime startUtc = MakeDate(2026, 1, 1, 12, 0, 0);
+    int utcOffsetMinutes = 0;
+};
+
+// One scripted input event.
+struct InputEvent {
+    enum class Kind : std::uint8_t { PointerDown, PointerUp, Back, Pause, Resume };
+    Kind kind;
+    Vector2 position;  // pixels from the bottom-left, for pointer events
+};
+
+class Simulation {
+public:
+    explicit Simulation(SimulationConfig config = {});
+    ~Simulation();
+    Simulation(const Simulation&) = delete;
+    Simulation& operator=(const Simulation&) = delete;
+
+    Engine& GetEngine() { return *engine_; }
+    Scene& GetScene() { return engine_->GetScene(); }
+    ManualClock& GetClock() { return clock_; }
+    SettingsStore& Store() { return *store_; }
+    const SimulationConfig& Config() const { return config_; }
+    // How the settings store opened (a damaged file is set aside, another instance is Locked).
+    StoreStatus StoreOpenStatus() const { return storeStatus_; }
+
+    // Runs frames of the configured length; the clock advances with them.
+    void Step(int frames = 1);
+    // Runs as many frames as cover `seconds` of wall time.
+    void RunFor(double seconds);
+    // Input for the next frame to run.
+    void PressPointer(Vector2 pixels);
+    void ReleasePointer(Vector2 pixels);
+    // A tap: pressed in the next frame, released in the one after.
+    void Tap(Vector2 pixels);
+    void PressBack();
+    void SendToBackground();
+    void BringToForeground();
+    // Input for a given frame number (as counted by Time::FrameCount).
+    void Schedule(std::int64_t frame, InputEvent event);
+    void SetSeed(std::uint64_t seed) { engine_->GetRandom().Seed(seed); }
+
+    std::int64_t FrameCount() const { return engine_->GetTime().FrameCount(); }
+    // A hash of every live object's name, active flag and exact local pose, in scene order.
+    std::uint64_t StateHash() const;
+
+private:
+    void Apply(const InputEvent& event);
+
+    SimulationConfig config_;
+    ManualClock clock_;
+    std::unique_ptr<SettingsStore> store_;
+    StoreStatus storeStatus_;
+    std::unique_ptr<Engine> engine_;
+    std::multimap<std::int64_t, InputEvent> scheduled_;
+};
+
+}  // namespace engine

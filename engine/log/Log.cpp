@@ -1,0 +1,58 @@
+#include "engine/log/Log.h"
+
+#include <algorithm>
+
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+
+namespace engine {
+namespace {
+
+class CaptureSink final : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    std::vector<std::string> Messages() {
+        std::lock_guard lock(mutex_);
+        return messages_;
+    }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        messages_.emplace_back(msg.payload.begin(), msg.payload.end());
+    }
+    void flush_() override {}
+
+private:
+    std::vector<std::string> messages_;
+};
+
+}  // namespace
+
+spdlog::logger& Log() {
+    static std::shared_ptr<spdlog::logger> logger = [] {
+        auto made = std::make_shared<spdlog::logger>("flonkit", std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
+        made->set_pattern("[%H:%M:%S.%e] [%l] %v");
+        made->set_level(spdlog::level::info);
+        return made;
+    }();
+    return *logger;
+}
+
+LogCapture::LogCapture() : sink_(std::make_shared<CaptureSink>()) {
+    Log().sinks().push_back(sink_);
+}
+
+LogCapture::~LogCapture() {
+    auto& sinks = Log().sinks();
+    sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
+}
+
+std::vector<std::string> LogCapture::Messages() const {
+    return static_cast<CaptureSink&>(*sink_).Messages();
+}
+
+bool LogCapture::Contains(const std::string& fragment) const {
+    auto all = Messages();
+    return std::any_of(all.begin(), all.end(), [&](const std::string& m) { return m.find(fragment) != std::string::npos; });
+}
+
+}  // namespace engine

@@ -1,0 +1,32 @@
+// The development log: one spdlog logger for the whole process, named "flonkit".
+// Messages are for developers only; the player never sees them. Tests capture them with LogCapture.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <spdlog/spdlog.h>
+
+namespace engine {
+
+// The one logger. Created on first use, writing to stderr at the "info" level.
+spdlog::logger& Log();
+
+// Records every message logged while it lives (in addition to the normal output).
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<std::string> Messages() const;
+    bool Contains(const std::string& fragment) const;
+
+private:
+    std::shared_ptr<spdlog::sinks::sink> sink_;
+};
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#include "engine/math/Quaternion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace engine {
+namespace {
+constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
+constexpr float kRadToDeg = 180.0f / std::numbers::pi_v<float>;
+
+float Wrap360(float degrees) {
+    float r = std::fmod(degrees, 360.0f);
+    if (r < 0) r += 360.0f;
+    if (r >= 360.0f) r -= 360.0f;
+    return r;
+}
+}  // namespace
+
+Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
+    Vector3 n = axis.Normalized();
+    float half = degrees * kDegToRad * 0.5f;
+    float s = std::sin(half);
+    return {n.x * s, n.y * s, n.z * s, std::cos(half)};
+}
+
+Quaternion Quaternion::Euler(float ex, float ey, float ez) {
+    // z first, then x, then y: q = qy * qx * qz.
+    return AngleAxis(ey, {0, 1, 0}) * AngleAxis(ex, {1, 0, 0}) * AngleAxis(ez, {0, 0, 1});
+}
+
+Quaternion Quaternion::Normalized() const {
+    float len = std::sqrt(x * x + y * y + z * z + w * w);
+    if (len < 1e-12f) return Identity();
+    return {x / len, y / len, z / len, w / len};
+}
+
+Vector3 Quaternion::EulerAngles() const {
+    // Rotation matrix of q = Ry * Rx * Rz; m12 = -sin(x).
+    Quaternion q = Normalized();
+    float m12 = 2.0f * (q.y * q.z - q.w * q.x);
+    float sx = std::clamp(-m12, -1.0f, 1.0f);
+    float ex, ey, ez;
+    if (std::fabs(sx) < 0.9999f) {
+        ex = std::asin(sx);
+        float m02 = 2.0f * (q.x * q.z + q.w * q.y);
+        float m22 = 1.0f - 2.0f * (q.x * q.x + q.y * q.y);
+        float m10 = 2.0f * (q.x * q.y + q.w * q.z);
+        float m11 = 1.0f - 2.0f * (q.x * q.x + q.z * q.z);
+        ey = std::atan2(m02, m22);
+        ez = std::atan2(m10, m11);
+    } else {
+        // Gimbal lock: put the whole turn about y.
+        ex = sx > 0 ? std::numbers::pi_v<float> / 2 : -std::numbers::pi_v<float> / 2;
+        float m01 = 2.0f * (q.x * q.y - q.w * q.z);
+        float m00 = 1.0f - 2.0f * (q.y * q.y + q.z * q.z);
+        ey = std::atan2(sx > 0 ? m01 : -m01, m00);
+        ez = 0;
+    }
+    return {Wrap360(ex * kRadToDeg), Wrap360(ey * kRadToDeg), Wrap360(ez * kRadToDeg)};
+}
+
+float Angle(const Quaternion& a, const Quaternion& b) {
+    // atan2 of the relative rotation stays exact for tiny angles, where acos does not.
+    Quaternion d = a.Normalized().Inverse() * b.Normalized();
+    float s = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    return 2.0f * std::atan2(s, std::fabs(d.w)) * kRadToDeg;
+}
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+// Textures: an Image to draw with, shared by materials, sprites and UI images. The GPU copy is
+// made by the render backend when the texture is first drawn, and again after Changed().
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/render/Image.h"
+
+namespace engine {
+
+class Texture {
+public:
+    explicit Texture(Image image, std::string name = {}) : image_(std::move(image)), name_(std::move(name)) {}
+
+    const Image& Pixels() const { return image_; }
+    int Width() const { return image_.width; }
+    int Height() const { return image_.height; }
+    const std::string& Name() const { return name_; }
+    // Replaces the pixels; the backend uploads them again before the next draw.
+    void SetPixels(Image image) {
+        image_ = std::move(image);
+        ++version_;
+    }
+    std::uint64_t Version() const { return version_; }
+
+    bool repeat = true;   // wrap outside 0..1, else clamp
+    bool smooth = true;   // linear filtering with mipmaps, else nearest
+
+    // Owned by the render backend (a GL texture name and the version it holds).
+    mutable std::uint32_t backendHandle = 0;
+    mutable std::uint64_t backendVersion = 0;
+
+private:
+    Image image_;
+    std::string name_;
+    std::uint64_t version_ = 1;
+};
+
+using TextureRef = std::shared_ptr<Texture>;
+
+}  // namespace engine

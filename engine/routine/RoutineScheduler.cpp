@@ -1,0 +1,141 @@
+#include "engine/routine/RoutineScheduler.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/log/Log.h"
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/GameObject.h"
+#include "engine/time/Time.h"
+
+namespace engine {
+
+void Routine::promise_type::unhandled_exception() noexcept {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Log().error("routine ended by an error: {}", e.what());
+    } catch (...) {
+        Log().error("routine ended by an unknown error");
+    }
+}
+
+namespace {
+void MarkWait(Routine::Handle h, WaitKind kind, double resumeAt) {
+    auto& p = h.promise();
+    p.wait = kind;
+    p.resumeAt = resumeAt;
+    p.waitedFrame = p.scheduler->GetTime().FrameCount();
+    p.waitedPass = p.scheduler->Pass();
+}
+}  // namespace
+
+void WaitForSeconds::await_suspend(Routine::Handle h) const noexcept {
+    MarkWait(h, WaitKind::Seconds, h.promise().scheduler->GetTime().GameTime() + seconds);
+}
+void NextFrame::await_suspend(Routine::Handle h) const noexcept { MarkWait(h, WaitKind::NextFrame, 0); }
+void EndOfFrame::await_suspend(Routine::Handle h) const noexcept { MarkWait(h, WaitKind::EndOfFrame, 0); }
+
+RoutineScheduler::~RoutineScheduler() {
+    for (auto& e : entries_)
+        if (e.handle) e.handle.destroy();
+}
+
+RoutineId RoutineScheduler::Start(Routine routine, Behaviour& owner) {
+    Routine::Handle h = routine.Release();
+    if (!h) return {};
+    h.promise().scheduler = this;
+    std::uint64_t id = nextId_++;
+    entries_.push_back({h, &owner, id, false});
+    Step(entries_.size() - 1);
+    // Look the entry up again: the first run may have started other routines.
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id; });
+    return (it != entries_.end() && it->handle) ? RoutineId{id} : RoutineId{};
+}
+
+void RoutineScheduler::Step(std::size_t index) {
+    Routine::Handle h = entries_[index].handle;
+    std::uint64_t id = entries_[index].id;
+    running_.push_back(id);
+    h.promise().wait = WaitKind::None;
+    h.resume();
+    running_.pop_back();
+    // The vector may have grown while the routine ran.
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id; });
+    if (it == entries_.end()) return;
+    if (h.done() || it->cancelled) {
+        h.destroy();
+        it->handle = {};
+        dirty_ = true;
+    }
+}
+
+void RoutineScheduler::Cancel(Entry& e) {
+    if (!e.handle || e.cancelled) return;
+    e.cancelled = true;
+    // A routine that is running now ends when it next suspends; any other ends at once.
+    if (std::find(running_.begin(), running_.end(), e.id) == running_.end()) {
+        e.handle.destroy();
+        e.handle = {};
+        dirty_ = true;
+    }
+}
+
+void RoutineScheduler::Stop(RoutineId id) {
+    for (auto& e : entries_)
+        if (e.id == id.value) Cancel(e);
+}
+
+void RoutineScheduler::StopAll(const Behaviour& owner) {
+    for (auto& e : entries_)
+        if (e.owner == &owner) Cancel(e);
+}
+
+void RoutineScheduler::StopAll(const GameObject& object) {
+    for (auto& e : entries_)
+        if (e.handle && &e.owner->Object() == &object) Cancel(e);
+}
+
+void RoutineScheduler::Clear() {
+    for (auto& e : entries_) Cancel(e);
+    if (running_.empty()) entries_.clear();
+}
+
+void RoutineScheduler::ResumeTimed() { Resume(false); }
+void RoutineScheduler::ResumeEndOfFrame() { Resume(true); }
+
+void RoutineScheduler::Resume(bool endOfFrame) {
+    std::int64_t pass = ++pass_;
+    std::int64_t frame = time_.FrameCount();
+    double now = time_.GameTime();
+    std::size_t count = entries_.size();  // routines started during this pass wait for the next one
+    for (std::size_t i = 0; i < count && i < entries_.size(); ++i) {
+        Entry& e = entries_[i];
+        if (!e.handle || e.cancelled) continue;
+        const auto& p = e.handle.promise();
+        bool ready = false;
+        if (endOfFrame) {
+            ready = p.wait == WaitKind::EndOfFrame && p.waitedPass < pass;
+        } else if (p.wait == WaitKind::NextFrame) {
+            ready = p.waitedFrame < frame;
+        } else if (p.wait == WaitKind::Seconds) {
+            ready = p.waitedFrame < frame && p.resumeAt <= now;
+        }
+        if (ready) Step(i);
+    }
+    if (dirty_) Compact();
+}
+
+void RoutineScheduler::Compact() {
+    if (!running_.empty()) return;
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.handle; }),
+                   entries_.end());
+    dirty_ = false;
+}
+
+std::size_t RoutineScheduler::PendingCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.handle && !e.cancelled; }));
+}
+
+}  // namespace engine

@@ -1,0 +1,146 @@
+// The persistent settings store: one SQLite file of (key, kind, value) rows, all of them held
+// in memory from the moment the store opens. Reads never touch the file. Writes change memory at
+// once and reach the file as one transaction on Flush(), on Tick() once the oldest pending write
+// is a second old, and when the store is destroyed: a crash loses at most the last second.
+// It also owns the file's lock against a second running instance and the setting aside of a
+// damaged file. What the values mean (booleans, dates, defaults) is the caller's business.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+
+#include "engine/time/DateTime.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+// A stored value; the index of the alternative is the kind written to the file (0, 1, 2).
+using StoreValue = std::variant<std::int32_t, float, std::string>;
+
+enum class StoreStatus {
+    Opened,                   // an existing file was read
+    Created,                  // there was no file (or an empty one); a new store was made
+    RecoveredFromCorruption,  // the file was damaged: it was moved aside and a new store was made
+    Locked,                   // another process holds the store; nothing was touched and there is no store
+    CannotOpen,               // the file cannot be read or written; an in-memory store stands in for it
+};
+
+enum class FlushStatus {
+    NothingPending,  // no change since the last flush; the file was not touched
+    Written,         // every pending change is in the file
+    Failed,          // the transaction was rolled back; the changes stay pending and are retried
+};
+
+class SettingsStore;
+
+struct OpenResult {
+    std::unique_ptr<SettingsStore> store;  // null only when status is Locked
+    StoreStatus status = StoreStatus::CannotOpen;
+    std::string message;                   // one line for the log or the terminal
+    std::filesystem::path movedAsideTo;    // where a damaged file went (RecoveredFromCorruption)
+};
+
+// Counters for tests and tools.
+struct StoreStats {
+    std::uint64_t flushes = 0;  // flushes that had something to write and succeeded
+    std::uint64_t commits = 0;  // SQLite transactions committed on the connection since it opened
+};
+
+class SettingsStore {
+public:
+    // Pending writes older than this are flushed by Tick().
+    static constexpr std::chrono::milliseconds kFlushDelay{1000};
+
+    // Opens or creates the store in `file` (the parent folder is created if missing). The file is
+    // locked through the sidecar "<file>.lock" for as long as the store lives. A file that SQLite
+    // cannot read as a database, that fails its integrity check or whose table is unreadable is
+    // renamed to "<file>.corrupt-YYYYMMDD-HHMMSS" (`nowUtc`, with "-2", "-3"... if that name is
+    // taken), together with its -wal and -shm files, and a new empty store takes its place.
+    // Never throws; the status says which of these happened.
+    static OpenResult Open(const std::filesystem::path& file, DateTime nowUtc);
+    static OpenResult Open(const std::filesystem::path& file);  // nowUtc from the system clock
+
+    // A store without a file: writes are kept in memory only, Flush() just clears the pending set.
+    static std::unique_ptr<SettingsStore> InMemory();
+
+    ~SettingsStore();  // flushes
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    // Reads, as cheap as one hash-map lookup; a value of another kind counts as absent.
+    // A text view stays valid until the next write, delete or DeleteAll of that key.
+    const StoreValue* Find(std::string_view key) const;
+    std::optional<std::int32_t> GetInt(std::string_view key) const;
+    std::optional<float> GetFloat(std::string_view key) const;
+    std::optional<std::string_view> GetText(std::string_view key) const;
+    bool Has(std::string_view key) const;
+    std::size_t Size() const { return values.size(); }
+
+    // Writes: memory at once, the file at the next flush. Writing the value a key already holds
+    // and deleting an absent key change nothing and leave nothing pending.
+    void SetInt(std::string_view key, std::int32_t value);
+    void SetFloat(std::string_view key, float value);
+    void SetText(std::string_view key, std::string_view value);
+    void Delete(std::string_view key);
+    void DeleteAll();
+
+    // Writes every pending change in one transaction.
+    FlushStatus Flush();
+
+    // Called once per frame with the frame's time. A write made between two ticks counts as made
+    // at the earlier one; once the oldest pending write is kFlushDelay old, the store flushes.
+    // After a failed flush the next attempt waits another kFlushDelay.
+    void Tick(std::chrono::steady_clock::time_point now);
+
+    bool HasPending() const { return clearAll || !dirty.empty(); }
+    bool IsPersistent() const { return db != nullptr; }
+    const std::filesystem::path& File() const { return file; }
+    StoreStats Stats() const { return stats; }
+
+private:
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+    };
+    using ValueMap = std::unordered_map<std::string, StoreValue, KeyHash, std::equal_to<>>;
+    using KeySet = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
+    struct Statements {
+        sqlite3_stmt* begin = nullptr;
+        sqlite3_stmt* commit = nullptr;
+        sqlite3_stmt* rollback = nullptr;
+        sqlite3_stmt* upsert = nullptr;
+        sqlite3_stmt* remove = nullptr;
+        sqlite3_stmt* removeAll = nullptr;
+    };
+    struct Connection;
+
+    SettingsStore() = default;
+    void Put(std::string_view key, StoreValue value);
+    void MarkDirty(std::string_view key);
+    void NotePending();
+    bool WritePending();
+
+    sqlite3* db = nullptr;
+    Statements statements;
+    int lockFd = -1;
+    std::filesystem::path file;
+    ValueMap values;
+    KeySet dirty;           // keys written or deleted since the last flush
+    bool clearAll = false;  // DeleteAll since the last flush: the table is emptied before `dirty` is written
+    std::optional<std::chrono::steady_clock::time_point> lastTick;
+    std::optional<std::chrono::steady_clock::time_point> pendingSince;
+    StoreStats stats;
+};
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+// Text rasterised into images, with the DejaVu fonts: for UI labels and text in the world.
+// Implemented over SDL2_ttf in the backend; results are cached by the caller, not here.
+#pragma once
+
+#include <string_view>
+
+#include "engine/math/Color.h"
+#include "engine/math/Vector.h"
+#include "engine/render/Image.h"
+
+namespace engine {
+
+struct TextStyle {
+    float sizePixels = 32;
+    bool bold = false;
+    Color color = Color::White();
+    // An outline of this many pixels (0 for none) in outlineColor, drawn under the glyphs.
+    float outlinePixels = 0;
+    Color outlineColor = Color::Black();
+    // A drop shadow offset in pixels (0, 0 for none), right and down.
+    Vector2 shadowOffset{0, 0};
+    Color shadowColor{0, 0, 0, 0.5f};
+};
+
+// The text's pixels (one line per '\n'), tightly sized, or an empty image when the text is
+// empty or the font cannot be loaded (that failure is logged once).
+Image RasterizeText(std::string_view utf8, const TextStyle& style);
+// The size in pixels RasterizeText would produce.
+Vector2 MeasureText(std::string_view utf8, const TextStyle& style);
+
+}  // namespace engine

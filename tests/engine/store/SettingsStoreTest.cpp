@@ -1,0 +1,484 @@
+#include "engine/store/SettingsStore.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <set>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/log/Log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::FlushStatus;
+using engine::SettingsStore;
+using engine::StoreStatus;
+using namespace std::chrono_literals;
+
+// A new folder under the system's temp folder, removed with its contents.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "flonkit-store-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            ADD_FAILURE() << "mkdtemp failed: " << std::strerror(errno);
+        }
+        path = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    fs::path path;
+};
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& file, std::string_view bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Garbage(std::size_t size, unsigned seed) {
+    std::string bytes(size, '\0');
+    for (char& c : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 16);
+    }
+    return bytes;
+}
+
+std::set<std::string> FileNames(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// Runs SQL on the file through a connection of its own, as another tool would.
+void ExecOnDisk(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+// What the file holds, read through a connection of its own: key -> "kind:value".
+std::map<std::string, std::string> RowsOnDisk(const fs::path& file) {
+    std::map<std::string, std::string> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* select = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT key, kind, value FROM settings", -1, &select, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(select) == SQLITE_ROW) {
+                auto text = [&](int column) {
+                    const unsigned char* t = sqlite3_column_text(select, column);
+                    return std::string(t ? reinterpret_cast<const char*>(t) : "");
+                };
+                rows[text(0)] = text(1) + ":" + text(2);
+            }
+        }
+        sqlite3_finalize(select);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+// The moment a damaged file is moved aside, and the name it gets.
+constexpr engine::DateTime kDamageTime = engine::MakeDate(2024, 3, 5, 14, 22, 33, 750);
+constexpr const char* kDamagedName = "settings.db.corrupt-20240305-142233";
+
+class SettingsStoreFile : public ::testing::Test {
+protected:
+    engine::OpenResult Open() { return SettingsStore::Open(file, kDamageTime); }
+
+    std::unique_ptr<SettingsStore> OpenStore() {
+        engine::OpenResult opened = Open();
+        EXPECT_TRUE(opened.status == StoreStatus::Opened || opened.status == StoreStatus::Created)
+            << opened.message;
+        EXPECT_TRUE(opened.store && opened.store->IsPersistent());
+        return std::move(opened.store);
+    }
+
+    TempDir dir;
+    fs::path file = dir.path / "settings.db";
+};
+
+TEST_F(SettingsStoreFile, CreatesThenReopensTheFile) {
+    engine::OpenResult first = Open();
+    EXPECT_EQ(first.status, StoreStatus::Created);
+    first.store.reset();
+    EXPECT_EQ(Open().status, StoreStatus::Opened);
+}
+
+TEST_F(SettingsStoreFile, EveryValueComesBackBitForBitAndOfItsKind) {
+    using Value = engine::StoreValue;
+    const std::string withNul("a\0b", 3);
+    const std::map<std::string, Value> values = {
+        {"int.min", std::numeric_limits<std::int32_t>::min()},
+        {"int.max", std::numeric_limits<std::int32_t>::max()},
+        {"int.minusOne", -1},
+        {"float.tenth", 0.1f},
+        {"float.negativeZero", -0.0f},
+        {"float.infinity", -std::numeric_limits<float>::infinity()},
+        {"float.max", std::numeric_limits<float>::max()},
+        {"float.tiny", std::numeric_limits<float>::denorm_min()},
+        {"float.nan", std::numeric_limits<float>::quiet_NaN()},
+        {"text.empty", std::string()},
+        {"text.unicode", std::string("h\xc3\xa9llo \xe2\x9c\x93")},
+        {"text.nul", withNul},
+        {"text.long", std::string(100'000, 'x')},
+        {"", std::string("empty key")},
+    };
+    {
+        auto store = OpenStore();
+        for (const auto& [key, value] : values) {
+            std::visit([&, k = std::string_view(key)](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, std::int32_t>) store->SetInt(k, v);
+                else if constexpr (std::is_same_v<T, float>) store->SetFloat(k, v);
+                else store->SetText(k, v);
+            }, value);
+        }
+        ASSERT_EQ(store->Flush(), FlushStatus::Written);
+    }
+    auto store = OpenStore();
+    EXPECT_EQ(store->Size(), values.size());
+    for (const auto& [key, value] : values) {
+        SCOPED_TRACE(key);
+        const Value* read = store->Find(key);
+        ASSERT_NE(read, nullptr);
+        ASSERT_EQ(read->index(), value.index());
+        if (auto* f = std::get_if<float>(&value)) {
+            if (std::isnan(*f)) {
+                EXPECT_TRUE(std::isnan(std::get<float>(*read)));
+            } else {
+                EXPECT_EQ(std::memcmp(f, &std::get<float>(*read), sizeof(float)), 0) << std::get<float>(*read);
+            }
+        } else {
+            EXPECT_EQ(*read, value);
+        }
+        // A value of one kind is absent to the getters of the others.
+        EXPECT_EQ(store->GetInt(key).has_value(), value.index() == 0);
+        EXPECT_EQ(store->GetFloat(key).has_value(), value.index() == 1);
+        EXPECT_EQ(store->GetText(key).has_value(), value.index() == 2);
+    }
+}
+
+TEST_F(SettingsStoreFile, WritesReachTheFileOnlyWhenFlushed) {
+    auto store = OpenStore();
+    store->SetInt("highScore", 42);
+    store->SetText("name", "ball");
+
+    EXPECT_EQ(store->GetInt("highScore"), 42);  // served while pending
+    EXPECT_TRUE(store->HasPending());
+    EXPECT_TRUE(RowsOnDisk(file).empty());
+
+    EXPECT_EQ(store->Flush(), FlushStatus::Written);
+    EXPECT_FALSE(store->HasPending());
+    EXPECT_EQ(RowsOnDisk(file), (std::map<std::string, std::string>{{"highScore", "0:42"}, {"name", "2:ball"}}));
+    EXPECT_EQ(store->GetInt("highScore"), 42);  // and once stored
+}
+
+TEST_F(SettingsStoreFile, FlushIsOneTransactionAndAnEmptyFlushTouchesNothing) {
+    auto store = OpenStore();
+    store->SetInt("old", 1);
+    store->Flush();
+    const engine::StoreStats before = store->Stats();
+
+    for (int i = 0; i < 20; ++i) {
+        store->SetInt("key" + std::to_string(i), i);
+    }
+    store->Delete("old");
+    EXPECT_EQ(store->Flush(), FlushStatus::Written);
+    EXPECT_EQ(store->Stats().commits, before.commits + 1);
+    EXPECT_EQ(store->Stats().flushes, before.flushes + 1);
+    EXPECT_EQ(RowsOnDisk(file).size(), 20u);
+
+    const std::string bytes = ReadBytes(fs::path(file) += "-wal");
+    EXPECT_EQ(store->Flush(), FlushStatus::NothingPending);
+    EXPECT_EQ(store->Stats().commits, before.commits + 1);
+    EXPECT_TRUE(ReadBytes(fs::path(file) += "-wal") == bytes) << "an empty flush wrote to the log";
+}
+
+TEST_F(SettingsStoreFile, DeletesReachTheFile) {
+    using Steps = std::function<void(SettingsStore&)>;
+    struct Case {
+        const char* name;
+        Steps steps;
+        std::map<std::string, std::string> expected;
+    };
+    // Each case starts from a file holding a=1 and b=2.
+    const Case cases[] = {
+        {"delete one", [](SettingsStore& s) { s.Delete("a"); }, {{"b", "0:2"}}},
+        {"delete all", [](SettingsStore& s) { s.DeleteAll(); }, {}},
+        {"delete all then write", [](SettingsStore& s) { s.DeleteAll(); s.SetInt("c", 3); }, {{"c", "0:3"}}},
+        {"delete then write again", [](SettingsStore& s) { s.Delete("a"); s.SetInt("a", 5); },
+         {{"a", "0:5"}, {"b", "0:2"}}},
+        {"write then delete", [](SettingsStore& s) { s.SetInt("c", 3); s.Delete("c"); },
+         {{"a", "0:1"}, {"b", "0:2"}}},
+        {"change the kind", [](SettingsStore& s) { s.SetText("a", "one"); }, {{"a", "2:one"}, {"b", "0:2"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(file);
+        {
+            auto store = OpenStore();
+            store->SetInt("a", 1);
+            store->SetInt("b", 2);
+            store->Flush();
+            c.steps(*store);
+            store->Flush();
+        }
+        EXPECT_EQ(RowsOnDisk(file), c.expected);
+        auto reopened = OpenStore();
+        EXPECT_EQ(reopened->Size(), c.expected.size());
+    }
+}
+
+TEST_F(SettingsStoreFile, ACleanCloseWritesWhatWasPending) {
+    OpenStore()->SetInt("gamesPlayedCount", 7);
+    EXPECT_EQ(OpenStore()->GetInt("gamesPlayedCount"), 7);
+}
+
+TEST_F(SettingsStoreFile, AFlushedWriteSurvivesTheProcessBeingKilled) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        engine::OpenResult opened = SettingsStore::Open(file);
+        if (!opened.store) {
+            ::_exit(2);
+        }
+        opened.store->SetText("lastGivenGiftDate", "03/05/2024 14:22:33");
+        opened.store->SetInt("GemCount", 150);
+        opened.store->Flush();
+        opened.store->SetInt("unflushed", 1);
+        char byte = 1;
+        (void)!::write(ready[1], &byte, 1);
+        ::pause();
+        ::_exit(3);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the child did not get to its flush";
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    engine::OpenResult reopened = Open();
+    ASSERT_EQ(reopened.status, StoreStatus::Opened) << reopened.message;  // the dead process's lock is gone
+    EXPECT_EQ(reopened.store->GetText("lastGivenGiftDate"), "03/05/2024 14:22:33");
+    EXPECT_EQ(reopened.store->GetInt("GemCount"), 150);
+    EXPECT_FALSE(reopened.store->Has("unflushed"));
+}
+
+TEST_F(SettingsStoreFile, ADamagedFileIsMovedAsideUnchangedAndReplaced) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+    };
+    const Case cases[] = {
+        {"not a database", [](const fs::path& f) { WriteBytes(f, Garbage(8192, 1)); }},
+        {"a broken page",
+         [](const fs::path& f) {
+             {
+                 auto store = SettingsStore::Open(f).store;
+                 for (int i = 0; i < 200; ++i) {
+                     store->SetText("key" + std::to_string(i), std::string(100, 'v'));
+                 }
+             }
+             std::string bytes = ReadBytes(f);
+             ASSERT_GT(bytes.size(), 3 * 4096u);
+             bytes.replace(4096, 4096, Garbage(4096, 2));
+             WriteBytes(f, bytes);
+         }},
+        {"a table of another shape",
+         [](const fs::path& f) { ExecOnDisk(f, "CREATE TABLE settings (name TEXT, score INTEGER)"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir caseDir;
+        const fs::path damaged = caseDir.path / "settings.db";
+        c.damage(damaged);
+        const std::string bytes = ReadBytes(damaged);
+        const std::string walBytes = Garbage(1000, 3);
+        WriteBytes(fs::path(damaged) += "-wal", walBytes);
+
+        engine::LogCapture log;
+        engine::OpenResult opened = SettingsStore::Open(damaged, kDamageTime);
+
+        EXPECT_EQ(opened.status, StoreStatus::RecoveredFromCorruption) << opened.message;
+        EXPECT_EQ(opened.movedAsideTo, caseDir.path / kDamagedName);
+        EXPECT_TRUE(ReadBytes(caseDir.path / kDamagedName) == bytes) << "the damaged file changed";
+        EXPECT_TRUE(ReadBytes(caseDir.path / (std::string(kDamagedName) + "-wal")) == walBytes)
+            << "its -wal did not go with it unchanged";
+        EXPECT_TRUE(log.Contains("damaged"));
+        ASSERT_TRUE(opened.store && opened.store->IsPersistent());
+        EXPECT_EQ(opened.store->Size(), 0u);
+        opened.store->SetInt("GemCount", 5);
+        opened.store.reset();
+        EXPECT_EQ(SettingsStore::Open(damaged).store->GetInt("GemCount"), 5);
+    }
+}
+
+TEST_F(SettingsStoreFile, ASecondDamageInTheSameSecondKeepsBothCopies) {
+    WriteBytes(file, Garbage(4096, 1));
+    EXPECT_EQ(Open().status, StoreStatus::RecoveredFromCorruption);
+    WriteBytes(file, Garbage(4096, 2));
+    engine::OpenResult second = Open();
+
+    EXPECT_EQ(second.status, StoreStatus::RecoveredFromCorruption);
+    EXPECT_TRUE(ReadBytes(dir.path / kDamagedName) == Garbage(4096, 1)) << "the first copy was overwritten";
+    EXPECT_EQ(second.movedAsideTo.filename(), std::string(kDamagedName) + "-2");
+    EXPECT_TRUE(ReadBytes(second.movedAsideTo) == Garbage(4096, 2));
+}
+
+TEST_F(SettingsStoreFile, UnreadableRowsReadAsAbsentAndTheRestLoads) {
+    OpenStore()->SetInt("good", 1);
+    ExecOnDisk(file,
+               "INSERT INTO settings VALUES ('textAsInt', 0, 'seven'), ('tooBig', 0, 4294967296),"
+               " ('unknownKind', 9, 1), ('blobAsText', 2, x'00ff')");
+    engine::LogCapture log;
+    engine::OpenResult opened = Open();
+
+    EXPECT_EQ(opened.status, StoreStatus::Opened);
+    EXPECT_EQ(opened.store->GetInt("good"), 1);
+    for (const char* key : {"textAsInt", "tooBig", "unknownKind", "blobAsText"}) {
+        EXPECT_FALSE(opened.store->Has(key)) << key;
+    }
+    EXPECT_TRUE(log.Contains("4 unreadable"));
+}
+
+TEST_F(SettingsStoreFile, ASecondOpenIsLockedAndTouchesNothing) {
+    engine::OpenResult first = Open();
+    first.store->SetInt("GemCount", 10);
+    first.store->Flush();
+    const std::set<std::string> names = FileNames(dir.path);
+    const std::string bytes = ReadBytes(file);
+
+    engine::OpenResult second = Open();
+
+    EXPECT_EQ(second.status, StoreStatus::Locked);
+    EXPECT_EQ(second.store, nullptr);
+    EXPECT_NE(second.message.find(file.string()), std::string::npos) << second.message;
+    EXPECT_EQ(FileNames(dir.path), names);
+    EXPECT_TRUE(ReadBytes(file) == bytes) << "the locked file changed";
+
+    first.store->SetInt("GemCount", 11);  // the holder carries on
+    EXPECT_EQ(first.store->Flush(), FlushStatus::Written);
+    first.store.reset();
+    engine::OpenResult third = Open();
+    EXPECT_EQ(third.status, StoreStatus::Opened);
+    EXPECT_EQ(third.store->GetInt("GemCount"), 11);
+}
+
+TEST_F(SettingsStoreFile, AnotherProcessIsLockedOut) {
+    engine::OpenResult holder = Open();
+    ASSERT_TRUE(holder.store);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::_exit(static_cast<int>(SettingsStore::Open(file).status));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(StoreStatus::Locked));
+}
+
+TEST_F(SettingsStoreFile, AFileThatCannotBeOpenedIsLeftAloneAndMemoryStandsIn) {
+    fs::create_directory(file);  // a folder where the file belongs
+    engine::OpenResult opened = Open();
+
+    EXPECT_EQ(opened.status, StoreStatus::CannotOpen);
+    EXPECT_TRUE(fs::is_directory(file));
+    EXPECT_FALSE(fs::exists(dir.path / kDamagedName));
+    ASSERT_TRUE(opened.store);
+    EXPECT_FALSE(opened.store->IsPersistent());
+    opened.store->SetInt("GemCount", 3);
+    EXPECT_EQ(opened.store->GetInt("GemCount"), 3);
+}
+
+TEST(SettingsStore, RewritingTheSameValueLeavesNothingPending) {
+    auto store = SettingsStore::InMemory();
+    store->SetInt("a", 1);
+    store->SetFloat("zero", 0.0f);
+    store->Flush();
+
+    store->SetInt("a", 1);
+    store->Delete("absent");
+    EXPECT_FALSE(store->HasPending());
+
+    store->SetFloat("zero", -0.0f);  // equal as numbers, yet another value to keep
+    EXPECT_TRUE(store->HasPending());
+}
+
+TEST(SettingsStore, TickFlushesOnceTheOldestWriteIsASecondOld) {
+    const auto t0 = std::chrono::steady_clock::time_point{} + 100s;
+    auto store = SettingsStore::InMemory();
+    auto flushes = [&] { return store->Stats().flushes; };
+
+    store->Tick(t0);
+    store->SetInt("a", 1);
+    store->Tick(t0 + 500ms);
+    store->SetInt("b", 2);  // a later write does not put the flush off
+    store->Tick(t0 + 999ms);
+    EXPECT_EQ(flushes(), 0u);
+    store->Tick(t0 + 1000ms);
+    EXPECT_EQ(flushes(), 1u);
+    EXPECT_FALSE(store->HasPending());
+
+    store->Tick(t0 + 5s);  // nothing pending: nothing to do
+    EXPECT_EQ(flushes(), 1u);
+
+    store->SetInt("c", 3);  // counted from the tick before it
+    store->Tick(t0 + 5s + 999ms);
+    EXPECT_EQ(flushes(), 1u);
+    store->Tick(t0 + 6s);
+    EXPECT_EQ(flushes(), 2u);
+}
+
+TEST(SettingsStore, AWriteBeforeTheFirstTickWaitsFromThatTick) {
+    const auto t0 = std::chrono::steady_clock::time_point{} + 100s;
+    auto store = SettingsStore::InMemory();
+    store->SetInt("a", 1);
+    store->Tick(t0);
+    store->Tick(t0 + 999ms);
+    EXPECT_TRUE(store->HasPending());
+    store->Tick(t0 + 1s);
+    EXPECT_FALSE(store->HasPending());
+}
+
+TEST_F(SettingsStoreFile, TickWritesTheFile) {
+    const auto t0 = std::chrono::steady_clock::time_point{} + 100s;
+    auto store = OpenStore();
+    store->Tick(t0);
+    store->SetInt("GemCount", 9);
+    store->Tick(t0 + 1s);
+    EXPECT_EQ(RowsOnDisk(file), (std::map<std::string, std::string>{{"GemCount", "0:9"}}));
+}
+
+}  // namespace
