@@ -27,8 +27,9 @@ Color Color::FromHSV(float h, float s, float v) {
 
 Color Lerp(const Color& from, const Color& to, float t) {
     t = Clamp01(t);
-    return {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t, from.b + (to.b - from.b) * t,
-            from.a + (to.a - from.a) * t};
+    // This form lands exactly on both ends, so a finished blend shows the target colour itself.
+    float u = 1 - t;
+    return {from.r * u + to.r * t, from.g * u + to.g * t, from.b * u + to.b * t, from.a * u + to.a * t};
 }
 
 HSV ToHSV(const Color& c) {
