@@ -28,7 +28,8 @@ Simulation::Simulation(SimulationConfig config)
         storeStatus_ = StoreStatus::Opened;
     } else {
         std::filesystem::create_directories(config_.dataDir);
-        OpenResult opened = SettingsStore::Open(config_.dataDir / "settings.db", clock_.UtcNow());
+        DateTime now = config_.systemClock ? systemClock_.UtcNow() : clock_.UtcNow();
+        OpenResult opened = SettingsStore::Open(config_.dataDir / "settings.db", now);
         storeStatus_ = opened.status;
         if (opened.status == StoreStatus::Locked)
             throw std::runtime_error("another Flonkit is already using " + config_.dataDir.string());
@@ -38,7 +39,8 @@ Simulation::Simulation(SimulationConfig config)
     EngineConfig engineConfig;
     engineConfig.seed = config_.seed;
     engineConfig.fixedDeltaTime = config_.fixedDeltaTime;
-    engine_ = std::make_unique<Engine>(engineConfig, clock_, *store_);
+    Clock& clock = config_.systemClock ? static_cast<Clock&>(systemClock_) : static_cast<Clock&>(clock_);
+    engine_ = std::make_unique<Engine>(engineConfig, clock, *store_);
     engine_->GetInput().SetScreenSize(config_.screenSize);
 }
 

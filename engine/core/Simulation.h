@@ -24,6 +24,8 @@ struct SimulationConfig {
     std::filesystem::path dataDir;
     DateTime startUtc = MakeDate(2026, 1, 1, 12, 0, 0);
     int utcOffsetMinutes = 0;
+    // The operating system's clock instead of the manual one (the windowed game).
+    bool systemClock = false;
 };
 
 // One scripted input event.
@@ -73,6 +75,7 @@ private:
 
     SimulationConfig config_;
     ManualClock clock_;
+    SystemClock systemClock_;
     std::unique_ptr<SettingsStore> store_;
     StoreStatus storeStatus_;
     std::unique_ptr<Engine> engine_;

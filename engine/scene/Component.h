@@ -33,6 +33,8 @@ public:
     void SetEnabled(bool enabled);
     // Enabled and on an object that is active with all its parents.
     bool IsActiveAndEnabled() const { return live_; }
+    // Destroy was asked for; the component goes at the end of the frame.
+    bool IsDestroyRequested() const { return destroyRequested_; }
 
     // Called once when the object is first active in the scene (at creation, at clone time,
     // or at its first activation), before anything else sees it.

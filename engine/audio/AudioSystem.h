@@ -1,0 +1,125 @@
+// The audio system of one engine: it owns the mixer and the output device, and keeps every
+// voice's clip alive until the mixer says the voice is done. After each Update it brings the
+// voices' gains up to date (volume, roll-off, listener volume) and, on the null device, mixes
+// the frame's worth of samples measured in unscaled time: the time scale never slows or
+// stops sound; only the global pause (SetPaused) and the application going to the background do.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/Mixer.h"
+#include "engine/core/System.h"
+
+namespace engine {
+
+class Engine;
+
+struct AudioSystemConfig {
+    int sampleRate = 48000;      // asked of the device
+    int voiceCapacity = 128;     // own clips and one-shots playing at once, all sources together
+    int commandCapacity = 4096;  // commands in flight to the mixer; more wait on the game's side
+};
+
+class AudioSystem final : public System {
+public:
+    // Headless: the null device, mixing on the game's thread.
+    explicit AudioSystem(Engine& engine);
+    // With a device (e.g. SdlAudioDevice). If it cannot open, a warning is logged and the
+    // system runs on the null device instead.
+    AudioSystem(Engine& engine, std::unique_ptr<AudioDevice> device, AudioSystemConfig config = {});
+    ~AudioSystem() override;
+    AudioSystem(const AudioSystem&) = delete;
+    AudioSystem& operator=(const AudioSystem&) = delete;
+
+    void AfterUpdate() override;
+
+    // Scales every source that does not ignore the listener volume; clamped to 0..1.
+    void SetListenerVolume(float volume);
+    float ListenerVolume() const { return listenerVolume_; }
+    // The global pause: all output is silent and every voice holds its place, so unpausing
+    // continues where it stopped. Sources keep reporting IsPlaying.
+    void SetPaused(bool paused);
+    bool Paused() const { return paused_; }
+
+    // Frames per second of the mix (what the device settled on).
+    int SampleRate() const { return mixer_->SampleRate(); }
+    // True when a real device pulls the mix from its own thread; false on the null device.
+    bool HasOutputDevice() const { return device_->PullsOnItsOwnThread(); }
+    std::string DeviceName() const { return device_->Name(); }
+
+    // Null device only: brings the voices up to date and mixes `frames` stereo frames now,
+    // returned interleaved (L R) and appended to the capture while capturing. With a device
+    // that has its own thread it returns nothing.
+    std::vector<float> MixFrames(int frames);
+    // Records everything the null device mixes from now on (frame mixing and MixFrames).
+    void StartCapture();
+    void StopCapture() { capturing_ = false; }
+    const std::vector<float>& Capture() const { return capture_; }
+
+    // The listener sources are heard by, or nullptr.
+    AudioListener* ActiveListener() const { return listeners_.empty() ? nullptr : listeners_.front(); }
+    // Voices sounding or held (own clips and one-shots), as far as the game's side knows.
+    int ActiveVoiceCount() const;
+
+    // Used by the components.
+    void Add(AudioSource* source);
+    void Remove(AudioSource* source);
+    void Add(AudioListener* listener);
+    void Remove(AudioListener* listener);
+    VoiceHandle StartVoice(AudioSource& owner, const AudioClipRef& clip, float scale, bool own, double startSeconds);
+    void StopVoice(VoiceHandle handle);
+    // Stops the owner's one-shots, and its own clip too when `alsoOwn`.
+    void StopVoicesOf(AudioSource& owner, bool alsoOwn);
+    void PauseVoicesOf(AudioSource& owner, bool paused);
+    void SeekVoice(VoiceHandle handle, double seconds);
+    bool Sounding(VoiceHandle handle) const;
+    // Position of a sounding voice in seconds of its clip.
+    double VoiceSeconds(VoiceHandle handle) const;
+    int OneShotCountOf(const AudioSource& owner) const;
+
+private:
+    struct Slot {
+        AudioClipRef clip;               // held until the mixer reports the voice done
+        AudioSource* owner = nullptr;    // null once the owner let go (stopped or switched off)
+        float scale = 1;
+        float sentGain = 0;
+        std::uint32_t serial = 0;
+        bool busy = false;
+        bool own = false;
+        bool sentLoop = false;
+    };
+
+    static void RenderThunk(void* user, float* stereo, int frames);
+    void Send(const MixCommand& command);
+    void FlushPending();
+    void Reap();
+    // Recomputes the heard gain of every source and sends the changes to the mixer.
+    void SyncVoices();
+    float HeardGain(const AudioSource& source) const;
+    void MixNow(int frames);
+
+    Engine& engine_;
+    AudioSystemConfig config_;
+    std::unique_ptr<AudioDevice> device_;
+    std::unique_ptr<Mixer> mixer_;
+    std::vector<Slot> slots_;
+    std::vector<MixCommand> pending_;
+    std::vector<AudioSource*> sources_;
+    std::vector<AudioListener*> listeners_;
+    std::vector<float> scratch_;
+    std::vector<float> capture_;
+    std::uint32_t nextSerial_ = 1;
+    double frameDebt_ = 0;  // fraction of a frame owed to the next mix
+    float listenerVolume_ = 1;
+    bool paused_ = false;
+    bool suspended_ = false;
+    bool capturing_ = false;
+    bool warnedFull_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,78 @@
+// The SDL output on SDL's dummy driver (no sound card needed) and the fall-back when SDL
+// cannot open any output.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <cstdlib>
+#include <thread>
+
+#include "AudioScene.h"
+#include "engine/backends/audio/SdlAudioDevice.h"
+#include "engine/log/Log.h"
+
+namespace {
+
+struct DriverEnv {
+    explicit DriverEnv(const char* driver) { setenv("SDL_AUDIODRIVER", driver, 1); }
+    ~DriverEnv() { unsetenv("SDL_AUDIODRIVER"); }
+};
+
+}  // namespace
+
+TEST(SdlAudioDevice, TheDeviceThreadPlaysClipsToTheirEnd) {
+    const auto diskFile = std::filesystem::temp_directory_path() / "flonkit_sdl_disk_audio.raw";
+    setenv("SDL_DISKAUDIOFILE", diskFile.c_str(), 1);
+    for (const char* driver : {"dummy", "disk"}) {
+        SCOPED_TRACE(driver);
+        DriverEnv env(driver);
+        std::filesystem::remove(diskFile);
+        {
+            engine::Simulation sim(testing_support::FastConfig());
+            auto& audio = sim.GetEngine().AddSystem<engine::AudioSystem>(
+                sim.GetEngine(), std::make_unique<engine::SdlAudioDevice>(256));
+            ASSERT_TRUE(audio.HasOutputDevice());
+            EXPECT_EQ(audio.DeviceName(), std::string("sdl/") + driver);
+            EXPECT_GT(audio.SampleRate(), 0);
+            EXPECT_TRUE(audio.MixFrames(480).empty());  // the device's thread mixes, not us
+
+            auto& src = sim.GetScene().CreateObject("Ears").AddComponent<engine::AudioSource>();
+            src.clip = audio_test::Dc(0.125f, 480, audio.SampleRate());
+            src.Play();
+            EXPECT_TRUE(src.IsPlaying());
+            // Not a speed check: the generous deadline only keeps a broken device from hanging the run.
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (src.IsPlaying() && std::chrono::steady_clock::now() < deadline) {
+                sim.Step(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            EXPECT_FALSE(src.IsPlaying());
+        }
+        if (std::string(driver) == "disk") {
+            // The disk driver records what the callback gave it: our clip must be in there.
+            std::ifstream in(diskFile, std::ios::binary);
+            std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::vector<float> samples(bytes.size() / sizeof(float));
+            std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+            EXPECT_EQ(std::count(samples.begin(), samples.end(), 0.125f), 2 * 480);
+            std::filesystem::remove(diskFile);
+        }
+    }
+    unsetenv("SDL_DISKAUDIOFILE");
+}
+
+TEST(SdlAudioDevice, FallsBackToTheNullDeviceWhenNoOutputOpens) {
+    DriverEnv env("no-such-driver");
+    engine::LogCapture log;
+    engine::Simulation sim(testing_support::FastConfig());
+    auto& audio = sim.GetEngine().AddSystem<engine::AudioSystem>(sim.GetEngine(),
+                                                                   std::make_unique<engine::SdlAudioDevice>());
+    EXPECT_FALSE(audio.HasOutputDevice());
+    EXPECT_TRUE(log.Contains("could not open"));
+    auto& src = sim.GetScene().CreateObject("Ears").AddComponent<engine::AudioSource>();
+    src.PlayOneShot(audio_test::Dc(0.1f, 960));
+    EXPECT_LT(audio_test::Deviation(audio.MixFrames(480), 0.1f), 1e-6f);
+}
