@@ -1,5 +1,6 @@
 // Text rasterised into images, with the DejaVu fonts: for UI labels and text in the world.
-// Implemented over SDL2_ttf in the backend; results are cached by the caller, not here.
+// Implemented over SDL2_ttf in the backend (no window needed); opened fonts are cached per
+// size, the pictures are cached by the caller, not here.
 #pragma once
 
 #include <string_view>
@@ -9,6 +10,9 @@
 #include "engine/render/Image.h"
 
 namespace engine {
+
+// How lines of different widths line up in a multi-line text.
+enum class TextAlign { Left, Center, Right };
 
 struct TextStyle {
     float sizePixels = 32;
@@ -20,6 +24,7 @@ struct TextStyle {
     // A drop shadow offset in pixels (0, 0 for none), right and down.
     Vector2 shadowOffset{0, 0};
     Color shadowColor{0, 0, 0, 0.5f};
+    TextAlign align = TextAlign::Left;
 };
 
 // The text's pixels (one line per '\n'), tightly sized, or an empty image when the text is

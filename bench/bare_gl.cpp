@@ -1,0 +1,82 @@
+// The baseline the game's window is measured against: a bare SDL2 + OpenGL 3.3 core window of
+// 540x960 that only clears and presents at 120 frames per second, paced by sleeping like the
+// game's loop. Prints the time to the first present, frames, CPU cores used and peak RSS.
+// Usage: bare_gl [seconds=5]
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    using Clock = std::chrono::steady_clock;
+    const auto launch = Clock::now();
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_Window* window = SDL_CreateWindow("bare_gl", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
+    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (!context) {
+        std::fprintf(stderr, "window/context: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_GL_SetSwapInterval(0);
+    const auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 120));
+    auto next = Clock::now();
+    double firstPresentMs = -1;
+    long long frames = 0;
+    const double cpuStart = CpuSeconds();
+    const auto start = Clock::now();
+    bool running = true;
+    while (running && std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            if (e.type == SDL_QUIT) running = false;
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        glViewport(0, 0, w, h);
+        glClearColor(0.25f, 0.63f, 0.86f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        SDL_GL_SwapWindow(window);
+        ++frames;
+        if (firstPresentMs < 0)
+            firstPresentMs = std::chrono::duration<double, std::milli>(Clock::now() - launch).count();
+        next += interval;
+        auto now = Clock::now();
+        if (now < next)
+            std::this_thread::sleep_until(next);
+        else
+            next = now;
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = CpuSeconds() - cpuStart;
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    std::printf("first frame presented after %.1f ms\n", firstPresentMs);
+    std::printf("frames %lld in %.2f s (%.1f fps)\n", frames, wall, frames / wall);
+    std::printf("cpu cores used %.3f\n", cpu / wall);
+    std::printf("peak rss %ld KiB\n", u.ru_maxrss);
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}

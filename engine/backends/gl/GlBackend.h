@@ -1,0 +1,37 @@
+// Draws RenderFrames with OpenGL 3.3 core (through libepoxy) into the current context's
+// default framebuffer. Shaders are compiled when first needed; meshes and textures are
+// uploaded at their first draw and again when their version changes. The shaders are kept
+// to what GLES 3.0 also offers, so the same sources serve phones with another prologue.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/render/RenderBackend.h"
+
+namespace engine {
+
+struct GlBackendConfig {
+    bool gles = false;  // the shaders' prologue: "#version 300 es" with precision, else "#version 330 core"
+};
+
+class GlBackend final : public RenderBackend {
+public:
+    // Needs the GL context current on this thread (the window makes it so).
+    explicit GlBackend(GlBackendConfig config = {});
+    ~GlBackend() override;
+    GlBackend(const GlBackend&) = delete;
+    GlBackend& operator=(const GlBackend&) = delete;
+
+    void Draw(const RenderFrame& frame) override;
+    Image CaptureScreen() override;
+
+    // Programs compiled so far (for start-up checks).
+    int CompiledPrograms() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
+}  // namespace engine

@@ -1,0 +1,208 @@
+// RasterizeText and MeasureText over SDL2_ttf with the DejaVu fonts. TTF_Init needs no
+// window, so this works headless. Opened fonts are kept per (size, bold, outline).
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/log/Log.h"
+#include "engine/text/Text.h"
+
+namespace engine {
+namespace {
+
+constexpr const char* kRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+class FontCache {
+public:
+    ~FontCache() {
+        for (auto& [key, font] : fonts_)
+            if (font) TTF_CloseFont(font);
+        if (initialised_) TTF_Quit();
+    }
+    // nullptr when the library or the font cannot be loaded (logged once).
+    TTF_Font* Get(int size, bool bold, int outline) {
+        if (!initialised_ && !failed_) {
+            if (TTF_Init() != 0) {
+                failed_ = true;
+                Log().error("text: TTF_Init failed: {}", TTF_GetError());
+            } else {
+                initialised_ = true;
+            }
+        }
+        if (!initialised_) return nullptr;
+        auto key = std::make_tuple(size, bold, outline);
+        auto it = fonts_.find(key);
+        if (it != fonts_.end()) return it->second;
+        TTF_Font* font = TTF_OpenFont(bold ? kBold : kRegular, size);
+        if (!font) {
+            if (!loggedMissing_) Log().error("text: cannot open {}: {}", bold ? kBold : kRegular, TTF_GetError());
+            loggedMissing_ = true;
+        } else {
+            TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+            if (outline > 0) TTF_SetFontOutline(font, outline);
+        }
+        fonts_[key] = font;
+        return font;
+    }
+
+private:
+    std::map<std::tuple<int, bool, int>, TTF_Font*> fonts_;
+    bool initialised_ = false;
+    bool failed_ = false;
+    bool loggedMissing_ = false;
+};
+
+FontCache& Fonts() {
+    static FontCache cache;
+    return cache;
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t nl = text.find('\n', start);
+        lines.emplace_back(text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    return lines;
+}
+
+// Coverage (0..255) of one line, from a white blended rendering.
+struct Coverage {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> alpha;
+};
+
+Coverage RenderLine(TTF_Font* font, const std::string& line) {
+    Coverage c;
+    if (line.empty()) return c;
+    SDL_Surface* s = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!s) return c;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    if (!rgba) return c;
+    c.width = rgba->w;
+    c.height = rgba->h;
+    c.alpha.resize(static_cast<std::size_t>(c.width) * c.height);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < c.height; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
+        for (int x = 0; x < c.width; ++x) c.alpha[static_cast<std::size_t>(y) * c.width + x] = row[x * 4 + 3];
+    }
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return c;
+}
+
+struct Layout {
+    int width = 0, height = 0;
+    int pad = 0;          // the outline's reach on each side
+    int shadowX = 0, shadowY = 0;
+    int lineSkip = 0;
+    std::vector<int> lineWidths;
+};
+
+Layout Measure(const std::vector<std::string>& lines, const TextStyle& style, TTF_Font* font) {
+    Layout l;
+    l.pad = static_cast<int>(std::ceil(std::max(0.0f, style.outlinePixels)));
+    l.shadowX = static_cast<int>(std::lround(std::fabs(style.shadowOffset.x)));
+    l.shadowY = static_cast<int>(std::lround(std::fabs(style.shadowOffset.y)));
+    l.lineSkip = TTF_FontLineSkip(font);
+    int maxW = 0;
+    for (auto& line : lines) {
+        int w = 0, h = 0;
+        if (!line.empty()) TTF_SizeUTF8(font, line.c_str(), &w, &h);
+        l.lineWidths.push_back(w);
+        maxW = std::max(maxW, w);
+    }
+    if (maxW == 0) return l;
+    l.width = maxW + 2 * l.pad + l.shadowX;
+    l.height = l.lineSkip * static_cast<int>(lines.size()) + 2 * l.pad + l.shadowY;
+    return l;
+}
+
+// Straight-alpha "over" of a coverage mask in one colour.
+void Blend(Image& img, const Coverage& cov, int ox, int oy, Color color) {
+    for (int y = 0; y < cov.height; ++y) {
+        int ty = oy + y;
+        if (ty < 0 || ty >= img.height) continue;
+        for (int x = 0; x < cov.width; ++x) {
+            int tx = ox + x;
+            if (tx < 0 || tx >= img.width) continue;
+            float sa = cov.alpha[static_cast<std::size_t>(y) * cov.width + x] / 255.0f * color.a;
+            if (sa <= 0) continue;
+            std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(ty) * img.width + tx) * 4];
+            float da = p[3] / 255.0f;
+            float oa = sa + da * (1 - sa);
+            auto mix = [&](int i, float s) {
+                float d = p[i] / 255.0f;
+                float o = oa > 0 ? (s * sa + d * da * (1 - sa)) / oa : 0;
+                p[i] = static_cast<std::uint8_t>(std::lround(std::clamp(o, 0.0f, 1.0f) * 255));
+            };
+            mix(0, color.r);
+            mix(1, color.g);
+            mix(2, color.b);
+            p[3] = static_cast<std::uint8_t>(std::lround(std::clamp(oa, 0.0f, 1.0f) * 255));
+        }
+    }
+}
+
+int LineX(const Layout& l, std::size_t i, TextAlign align) {
+    int spare = (l.width - 2 * l.pad - l.shadowX) - l.lineWidths[i];
+    if (align == TextAlign::Center) return spare / 2;
+    if (align == TextAlign::Right) return spare;
+    return 0;
+}
+
+}  // namespace
+
+Vector2 MeasureText(std::string_view utf8, const TextStyle& style) {
+    if (utf8.empty()) return {};
+    TTF_Font* font = Fonts().Get(std::max(1, static_cast<int>(std::lround(style.sizePixels))), style.bold, 0);
+    if (!font) return {};
+    Layout l = Measure(SplitLines(utf8), style, font);
+    return {static_cast<float>(l.width), static_cast<float>(l.height)};
+}
+
+Image RasterizeText(std::string_view utf8, const TextStyle& style) {
+    if (utf8.empty()) return {};
+    const int size = std::max(1, static_cast<int>(std::lround(style.sizePixels)));
+    TTF_Font* font = Fonts().Get(size, style.bold, 0);
+    if (!font) return {};
+    auto lines = SplitLines(utf8);
+    Layout l = Measure(lines, style, font);
+    if (l.width == 0) return {};
+    Image img(l.width, l.height);
+    TTF_Font* outlined = l.pad > 0 ? Fonts().Get(size, style.bold, l.pad) : nullptr;
+    // Where the unshadowed glyphs go: a shadow to the left or up moves them the other way.
+    const int baseX = style.shadowOffset.x < 0 ? l.shadowX : 0;
+    const int baseY = style.shadowOffset.y < 0 ? l.shadowY : 0;
+    const bool shadow = l.shadowX != 0 || l.shadowY != 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].empty()) continue;
+        Coverage glyphs = RenderLine(font, lines[i]);
+        Coverage outline = outlined ? RenderLine(outlined, lines[i]) : Coverage{};
+        int x = baseX + LineX(l, i, style.align) + l.pad;
+        int y = baseY + static_cast<int>(i) * l.lineSkip + l.pad;
+        // Shadow first (of the outlined shape when there is one), then the outline, then the glyphs.
+        const Coverage& shape = outlined ? outline : glyphs;
+        int shapeOffset = outlined ? -l.pad : 0;
+        if (shadow)
+            Blend(img, shape, x + shapeOffset + static_cast<int>(std::lround(style.shadowOffset.x)),
+                  y + shapeOffset + static_cast<int>(std::lround(style.shadowOffset.y)), style.shadowColor);
+        if (outlined) Blend(img, outline, x - l.pad, y - l.pad, style.outlineColor);
+        Blend(img, glyphs, x, y, style.color);
+    }
+    return img;
+}
+
+}  // namespace engine

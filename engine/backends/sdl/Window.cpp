@@ -1,0 +1,233 @@
+#include "engine/backends/sdl/Window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+
+#include "engine/core/Engine.h"
+#include "engine/log/Log.h"
+#include "engine/render/FramePacer.h"
+
+namespace engine {
+
+struct Window::Sdl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+};
+
+namespace {
+void SetGlAttributes(int samples) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
+}
+}  // namespace
+
+Window::Window(WindowConfig config) : sdl_(std::make_unique<Sdl>()) {
+    launch_ = config.launchTime.value_or(std::chrono::steady_clock::now());
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches are read as touches, not twice
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error_ = WindowError::VideoInitFailed;
+        errorText_ = SDL_GetError();
+        Log().error("window: SDL video init failed: {}", errorText_);
+        return;
+    }
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    flags |= config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    // Software GL (virtual displays, CI) pays for every sample on the CPU: no multisampling there.
+    const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+    if (software && *software && *software != '0') config.msaaSamples = 0;
+    for (int samples : {config.msaaSamples, 0}) {
+        SetGlAttributes(samples);
+        sdl_->window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        config.width, config.height, flags);
+        if (sdl_->window) {
+            sdl_->context = SDL_GL_CreateContext(sdl_->window);
+            if (sdl_->context) {
+                msaaSamples_ = samples;
+                break;
+            }
+            SDL_DestroyWindow(sdl_->window);
+            sdl_->window = nullptr;
+        }
+        if (samples == 0) break;
+    }
+    if (!sdl_->window) {
+        error_ = WindowError::WindowCreateFailed;
+        errorText_ = SDL_GetError();
+        Log().error("window: cannot create the window: {}", errorText_);
+        return;
+    }
+    if (!sdl_->context) {
+        error_ = WindowError::ContextCreateFailed;
+        errorText_ = SDL_GetError();
+        Log().error("window: cannot create an OpenGL 3.3 core context: {}", errorText_);
+        return;
+    }
+    SDL_GL_MakeCurrent(sdl_->window, sdl_->context);
+    if (msaaSamples_ > 0) glEnable(GL_MULTISAMPLE);
+    Log().debug("window: GL {} on {}, {}x MSAA", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+                reinterpret_cast<const char*>(glGetString(GL_RENDERER)), msaaSamples_);
+}
+
+Window::~Window() {
+    if (sdl_->context) SDL_GL_DeleteContext(sdl_->context);
+    if (sdl_->window) SDL_DestroyWindow(sdl_->window);
+    if (error_ != WindowError::VideoInitFailed) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+Vector2 Window::DrawableSize() const {
+    if (!sdl_->window) return {};
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(sdl_->window, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void Window::ApplyVSync(int count) {
+    if (count == vsync_ || !sdl_->context) return;
+    vsync_ = count;
+    if (SDL_GL_SetSwapInterval(count > 0 ? 1 : 0) != 0 && count > 0) Log().info("window: vsync unavailable");
+}
+
+bool Window::PollEvents(Engine& engine) {
+    Input& input = engine.GetInput();
+    Vector2 drawable = DrawableSize();
+    input.SetScreenSize(drawable);
+    int winW = 1, winH = 1;
+    if (sdl_->window) SDL_GetWindowSize(sdl_->window, &winW, &winH);
+    // Window coordinates (top-left origin, screen units) to drawable pixels from the bottom-left.
+    auto toPixels = [&](float x, float y) {
+        float sx = winW > 0 ? drawable.x / winW : 1, sy = winH > 0 ? drawable.y / winH : 1;
+        return Vector2{x * sx, drawable.y - y * sy};
+    };
+    Vector2 centre = drawable * 0.5f;
+    if (spaceHeld_) {
+        // Space taps: pressed for one frame, released in the next.
+        input.ReleasePointer(centre);
+        spaceHeld_ = false;
+    }
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                quit_ = true;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                    mouseHeld_ = true;
+                    input.PressPointer(toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && mouseHeld_) {
+                    mouseHeld_ = false;
+                    input.ReleasePointer(toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID)
+                    input.MovePointer(toPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                break;
+            case SDL_MOUSEWHEEL: {
+                float y = static_cast<float>(e.wheel.y);
+                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+                input.Scroll(y);
+                break;
+            }
+            case SDL_FINGERDOWN:
+                if (touchId_ < 0) {
+                    touchId_ = static_cast<long long>(e.tfinger.fingerId);
+                    input.PressPointer({e.tfinger.x * drawable.x, (1 - e.tfinger.y) * drawable.y});
+                }
+                break;
+            case SDL_FINGERMOTION:
+                if (static_cast<long long>(e.tfinger.fingerId) == touchId_)
+                    input.MovePointer({e.tfinger.x * drawable.x, (1 - e.tfinger.y) * drawable.y});
+                break;
+            case SDL_FINGERUP:
+                if (static_cast<long long>(e.tfinger.fingerId) == touchId_) {
+                    touchId_ = -1;
+                    input.ReleasePointer({e.tfinger.x * drawable.x, (1 - e.tfinger.y) * drawable.y});
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.repeat) break;
+                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) input.PressBack();
+                if (e.key.keysym.sym == SDLK_SPACE) {
+                    input.PressPointer(centre);
+                    spaceHeld_ = true;
+                }
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        minimised_ = true;
+                        engine.SetApplicationPaused(true);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        engine.SetApplicationPaused(true);
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                        minimised_ = false;
+                        engine.SetApplicationPaused(false);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        if (!minimised_) engine.SetApplicationPaused(false);
+                        break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        input.SetScreenSize(DrawableSize());
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return !quit_;
+}
+
+void Window::Present() {
+    if (!sdl_->window) return;
+    SDL_GL_SwapWindow(sdl_->window);
+    if (firstPresentMs_ < 0) {
+        firstPresentMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - launch_).count();
+        Log().info("first frame presented after {} ms", static_cast<long long>(firstPresentMs_ + 0.5));
+    }
+}
+
+long long RunWindowed(Engine& engine, Window& window, const std::function<bool()>& stop) {
+    FramePacer pacer;
+    long long frames = 0;
+    auto last = std::chrono::steady_clock::now();
+    bool first = true;
+    while (window.PollEvents(engine) && !engine.QuitRequested() && !(stop && stop())) {
+        auto now = std::chrono::steady_clock::now();
+        // The first frame counts as one frame at the target rate, not the start-up time.
+        float dt = first ? 1.0f / static_cast<float>(engine.TargetFrameRate() > 0 ? engine.TargetFrameRate() : 60)
+                         : std::chrono::duration<float>(now - last).count();
+        first = false;
+        last = now;
+        window.ApplyVSync(engine.VSyncCount());
+        engine.Frame(dt);
+        window.Present();
+        ++frames;
+        // While paused in the background there is nothing to show: a slow loop saves power.
+        pacer.SetTargetFrameRate(engine.ApplicationPaused() ? 10 : engine.TargetFrameRate());
+        pacer.Wait();
+    }
+    return frames;
+}
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+// The desktop window: an SDL2 window with an OpenGL 3.3 core context (4x multisampling when
+// the driver offers it), the event pump that feeds the engine's Input and pause state, and
+// presenting. RunWindowed is the app's frame loop: events, Frame, present, pace.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/math/Vector.h"
+
+namespace engine {
+
+class Engine;
+
+struct WindowConfig {
+    std::string title = "Flonkit";
+    int width = 540;   // window size in screen units (the drawable may be larger on high-DPI screens)
+    int height = 960;
+    bool resizable = true;
+    bool hidden = false;
+    int msaaSamples = 4;  // 0 for none; falls back silently when unavailable
+    // From when the time to the first present is counted (default: when the window is made).
+    std::optional<std::chrono::steady_clock::time_point> launchTime;
+};
+
+enum class WindowError { None, VideoInitFailed, WindowCreateFailed, ContextCreateFailed };
+
+class Window {
+public:
+    // Opens the window and makes its GL context current; check Error() afterwards.
+    explicit Window(WindowConfig config = {});
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    WindowError Error() const { return error_; }
+    bool IsOpen() const { return error_ == WindowError::None; }
+    const std::string& ErrorText() const { return errorText_; }
+
+    // Drawable pixels (the GL viewport), which differ from the window size on high-DPI screens.
+    Vector2 DrawableSize() const;
+    int MsaaSamples() const { return msaaSamples_; }
+
+    // Applies the engine's VSyncCount (0 off, 1 every refresh, ...).
+    void ApplyVSync(int count);
+    // Reads all pending events into the engine's Input and pause state and writes the screen
+    // size. Returns false once the window was asked to close.
+    bool PollEvents(Engine& engine);
+    bool QuitRequested() const { return quit_; }
+    // Shows the frame drawn; the first call logs "first frame presented after N ms".
+    void Present();
+    // Milliseconds from launch to the first present, or -1 before it.
+    double FirstPresentMs() const { return firstPresentMs_; }
+
+private:
+    struct Sdl;
+    std::unique_ptr<Sdl> sdl_;
+    WindowError error_ = WindowError::None;
+    std::string errorText_;
+    int msaaSamples_ = 0;
+    bool quit_ = false;
+    bool spaceHeld_ = false;
+    bool mouseHeld_ = false;
+    long long touchId_ = -1;
+    bool minimised_ = false;
+    double firstPresentMs_ = -1;
+    std::chrono::steady_clock::time_point launch_;
+    int vsync_ = -2;
+};
+
+// The frame loop: until the window closes, the engine asks to quit or `stop` answers true:
+// poll events, run one frame with the measured wall time, present, then sleep until the next
+// frame is due at the engine's TargetFrameRate (vsync as its VSyncCount). The caller calls
+// engine.Shutdown() afterwards (it flushes the settings store). Returns frames run.
+long long RunWindowed(Engine& engine, Window& window, const std::function<bool()>& stop = {});
+
+}  // namespace engine

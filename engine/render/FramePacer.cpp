@@ -1,0 +1,33 @@
+#include "engine/render/FramePacer.h"
+
+#include <thread>
+
+namespace engine {
+
+void FramePacer::SetTargetFrameRate(int fps) {
+    if (fps == fps_) return;
+    fps_ = fps;
+    started_ = false;
+    if (fps > 0) interval_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+}
+
+void FramePacer::Wait() {
+    if (fps_ <= 0) return;
+    auto now = Clock::now();
+    if (!started_) {
+        started_ = true;
+        next_ = now + interval_;
+        return;
+    }
+    if (now < next_) {
+        // sleep_until is clock_nanosleep underneath: no spinning, the core is free meanwhile.
+        std::this_thread::sleep_until(next_);
+        slept_ += std::chrono::duration<double>(Clock::now() - now).count();
+        next_ += interval_;
+    } else {
+        // Late: the next frame is due one interval from now, rather than racing to catch up.
+        next_ = now + interval_;
+    }
+}
+
+}  // namespace engine

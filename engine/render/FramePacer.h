@@ -1,0 +1,30 @@
+// Frame pacing for the windowed loop: sleeps until the next frame is due at a target rate,
+// without spinning. The sleep ends a little early and the deadline advances by whole frames,
+// so the average rate holds even when one sleep overshoots.
+#pragma once
+
+#include <chrono>
+
+namespace engine {
+
+class FramePacer {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Frames per second; 0 or less leaves pacing to vertical sync (Wait returns at once).
+    void SetTargetFrameRate(int fps);
+    int TargetFrameRate() const { return fps_; }
+    // Blocks until the next frame is due.
+    void Wait();
+    // Seconds slept in total, for measuring.
+    double SleptSeconds() const { return slept_; }
+
+private:
+    int fps_ = 0;
+    Clock::duration interval_{};
+    Clock::time_point next_{};
+    bool started_ = false;
+    double slept_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,94 @@
+// What the renderer hands its backend each frame: the camera and light, the world's draw
+// items in drawing order (opaque, then blended back to front), the geometry built on the CPU
+// this frame (lines, particles) and the overlay's batches. The GL backend draws it; the
+// headless backend only keeps count, so everything above it runs without a window.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/Color.h"
+#include "engine/render/Image.h"
+#include "engine/render/Material.h"
+#include "engine/render/Matrix4.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+struct WorldVertex {
+    float position[3];
+    float normal[3];
+    float uv[2];
+    float color[4];
+};
+
+struct DrawItem {
+    const Mesh* mesh = nullptr;  // a shared mesh, or nullptr for a range of the frame's dynamic geometry
+    std::uint32_t firstIndex = 0;  // dynamic range: into RenderFrame::dynamicIndices
+    std::uint32_t indexCount = 0;
+    ShaderKind kind = ShaderKind::Lit;
+    const Texture* texture = nullptr;  // none: plain white
+    Color color = Color::White();      // material colour times the renderer's own
+    Matrix4 model;                     // identity for dynamic geometry (built in world space)
+    float depth = 0;                   // distance along the camera's view, for sorting
+    int queue = kQueueOpaque;
+};
+
+struct OverlayVertex {
+    float position[2];  // pixels
+    float uv[2];
+    float color[4];
+    float local[2];     // pixels from the quad's centre
+    float halfSize[2];  // half the quad's size, pixels
+    float radius;       // corner radius, pixels
+};
+
+struct OverlayBatch {
+    const Texture* texture = nullptr;
+    std::uint32_t firstVertex = 0;
+    std::uint32_t vertexCount = 0;
+    bool clip = false;
+    int clipRect[4] = {0, 0, 0, 0};  // x, y, width, height in pixels from the bottom-left
+};
+
+struct RenderFrame {
+    int screenWidth = 0, screenHeight = 0;  // drawable pixels
+    Color clearColor = Color::Black();
+    bool hasCamera = false;
+    int viewport[4] = {0, 0, 0, 0};  // the camera's picture inside the screen
+    Matrix4 view, projection, viewProjection;
+    Vector3 cameraPosition;
+    Vector3 toLight{0, 1, 0};  // unit vector towards the light
+    Color lightColor = Color::White();  // times intensity
+    Color ambientColor{0.3f, 0.3f, 0.3f, 1};
+
+    std::vector<DrawItem> items;
+    std::vector<WorldVertex> dynamicVertices;
+    std::vector<std::uint32_t> dynamicIndices;
+    std::vector<OverlayVertex> overlayVertices;
+    std::vector<OverlayBatch> overlayBatches;
+
+    int DrawCalls() const { return static_cast<int>(items.size() + overlayBatches.size()); }
+};
+
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    // Draws the frame into the back buffer; the window presents it.
+    virtual void Draw(const RenderFrame& frame) = 0;
+    // The whole drawable as last drawn, top row first; empty when there is nothing to read.
+    virtual Image CaptureScreen() { return {}; }
+};
+
+// No window and no GPU: frames are counted, nothing is drawn.
+class HeadlessBackend final : public RenderBackend {
+public:
+    void Draw(const RenderFrame&) override { ++frames_; }
+    long long Frames() const { return frames_; }
+
+private:
+    long long frames_ = 0;
+};
+
+}  // namespace engine

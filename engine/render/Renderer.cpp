@@ -1,0 +1,460 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Interpolate.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextMesh.h"
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+namespace {
+
+Matrix4 LocalMatrix(const GameObject& o) {
+    const Transform& t = o.GetTransform();
+    return Matrix4::TRS(t.LocalPosition(), t.LocalRotation(), t.LocalScale());
+}
+
+Vector3 LerpV(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
+
+Quaternion Nlerp(Quaternion a, Quaternion b, float t) {
+    float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    float s = dot < 0 ? -1.0f : 1.0f;  // the short way round
+    Quaternion q{a.x + (s * b.x - a.x) * t, a.y + (s * b.y - a.y) * t, a.z + (s * b.z - a.z) * t,
+                 a.w + (s * b.w - a.w) * t};
+    return q.Normalized();
+}
+
+Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+void PutVertex(std::vector<WorldVertex>& out, Vector3 p, Vector3 n, float u, float v, Color c) {
+    out.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {u, v}, {c.r, c.g, c.b, c.a}});
+}
+
+TextureRef MakeSoftDot() {
+    constexpr int kSize = 32;
+    Image img(kSize, kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            float dx = (x + 0.5f) / kSize * 2 - 1, dy = (y + 0.5f) / kSize * 2 - 1;
+            float d = std::sqrt(dx * dx + dy * dy);
+            float a = std::clamp(1 - d, 0.0f, 1.0f);
+            img.Set(x, y, {1, 1, 1, a * a * (3 - 2 * a)});
+        }
+    auto t = std::make_shared<Texture>(std::move(img), "SoftDot");
+    t->repeat = false;
+    return t;
+}
+
+}  // namespace
+
+// Turns overlay quads into batches: one per run of quads with the same texture and clip.
+class Renderer::OverlayCollector final : public Overlay2D {
+public:
+    explicit OverlayCollector(RenderFrame& frame) : frame_(frame) {}
+
+    void DrawQuad(const Quad2D& q) override {
+        if (q.max.x <= q.min.x || q.max.y <= q.min.y || q.color.a <= 0) return;
+        bool clip = q.clipMax.x >= q.clipMin.x && q.clipMax.y >= q.clipMin.y;
+        int rect[4] = {0, 0, 0, 0};
+        if (clip) {
+            if (q.clipMax.x <= q.min.x || q.clipMin.x >= q.max.x || q.clipMax.y <= q.min.y || q.clipMin.y >= q.max.y)
+                return;  // wholly outside its clip
+            rect[0] = static_cast<int>(std::floor(q.clipMin.x));
+            rect[1] = static_cast<int>(std::floor(q.clipMin.y));
+            rect[2] = static_cast<int>(std::ceil(q.clipMax.x)) - rect[0];
+            rect[3] = static_cast<int>(std::ceil(q.clipMax.y)) - rect[1];
+        }
+        auto& batches = frame_.overlayBatches;
+        bool same = !batches.empty() && batches.back().texture == q.texture && batches.back().clip == clip &&
+                    (!clip || std::equal(rect, rect + 4, batches.back().clipRect));
+        if (!same) {
+            OverlayBatch b;
+            b.texture = q.texture;
+            b.firstVertex = static_cast<std::uint32_t>(frame_.overlayVertices.size());
+            b.clip = clip;
+            std::copy(rect, rect + 4, b.clipRect);
+            batches.push_back(b);
+        }
+        float hx = (q.max.x - q.min.x) * 0.5f, hy = (q.max.y - q.min.y) * 0.5f;
+        float radius = std::clamp(q.cornerRadius, 0.0f, std::min(hx, hy));
+        auto corner = [&](float sx, float sy) {
+            OverlayVertex v{};
+            v.position[0] = sx > 0 ? q.max.x : q.min.x;
+            v.position[1] = sy > 0 ? q.max.y : q.min.y;
+            v.uv[0] = sx > 0 ? q.uvMax.x : q.uvMin.x;
+            v.uv[1] = sy > 0 ? q.uvMax.y : q.uvMin.y;
+            v.color[0] = q.color.r;
+            v.color[1] = q.color.g;
+            v.color[2] = q.color.b;
+            v.color[3] = q.color.a;
+            v.local[0] = sx * hx;
+            v.local[1] = sy * hy;
+            v.halfSize[0] = hx;
+            v.halfSize[1] = hy;
+            v.radius = radius;
+            frame_.overlayVertices.push_back(v);
+        };
+        corner(-1, -1);
+        corner(1, -1);
+        corner(1, 1);
+        corner(-1, -1);
+        corner(1, 1);
+        corner(-1, 1);
+        batches.back().vertexCount += 6;
+    }
+
+private:
+    RenderFrame& frame_;
+};
+
+Renderer::Renderer(Engine& engine) : Renderer(engine, std::make_unique<HeadlessBackend>()) {}
+
+Renderer::Renderer(Engine& engine, std::unique_ptr<RenderBackend> backend)
+    : engine_(engine), backend_(std::move(backend)), quad_(meshes::Quad()), softDot_(MakeSoftDot()) {}
+
+Renderer::~Renderer() = default;
+
+Vector2 Renderer::ScreenSize() const { return engine_.GetInput().ScreenSize(); }
+
+Camera* Renderer::MainCamera() const {
+    Camera* first = nullptr;
+    for (Camera* c : cameras_) {
+        if (!c->IsActiveAndEnabled()) continue;
+        if (c->isMain) return c;
+        if (!first) first = c;
+    }
+    return first;
+}
+
+void Renderer::SetInterpolated(GameObject& object, bool on) {
+    Interpolate* existing = object.GetComponent<Interpolate>();
+    if (on && !existing) object.AddComponent<Interpolate>();
+    if (!on && existing) object.GetScene().Destroy(*existing);
+}
+
+void Renderer::Add(Interpolate* c) {
+    c->primed = false;
+    interpolated_.push_back(c);
+}
+
+void Renderer::AddOverlayProvider(OverlayProvider* provider) {
+    if (provider && std::find(overlays_.begin(), overlays_.end(), provider) == overlays_.end())
+        overlays_.push_back(provider);
+}
+
+void Renderer::RemoveOverlayProvider(OverlayProvider* provider) { Erase(overlays_, provider); }
+
+void Renderer::FixedStep(float /*stepSeconds*/) {
+    // Whether this runs before or after the physics step of the same step depends on which
+    // system was added first; Render sorts that out from the snapshots.
+    for (Interpolate* ip : interpolated_) {
+        if (!ip->primed) continue;
+        const Transform& t = ip->GetTransform();
+        ip->snapPrevPosition = ip->snapPosition;
+        ip->snapPrevRotation = ip->snapRotation;
+        ip->snapPosition = t.Position();
+        ip->snapRotation = t.Rotation();
+        ++ip->stepsSeen;
+    }
+}
+
+void Renderer::AfterUpdate() {
+    float dt = engine_.GetTime().DeltaTime();
+    for (std::size_t i = 0; i < particles_.size(); ++i) particles_[i]->Simulate(dt);
+}
+
+void Renderer::UpdateInterpolation(float interpolation) {
+    drawnPoses_.clear();
+    for (Interpolate* ip : interpolated_) {
+        const Transform& t = ip->GetTransform();
+        Vector3 pos = t.Position();
+        Quaternion rot = t.Rotation();
+        if (!ip->primed) {
+            ip->prevPosition = ip->curPosition = ip->snapPosition = ip->snapPrevPosition = pos;
+            ip->prevRotation = ip->curRotation = ip->snapRotation = ip->snapPrevRotation = rot;
+            ip->primed = true;
+        } else if (ip->stepsSeen == 0) {
+            // No step this frame: only a move outside the physics step can change the pose; show it as is.
+            if (!(pos == ip->curPosition) || !(rot == ip->curRotation)) {
+                ip->prevPosition = ip->curPosition = pos;
+                ip->prevRotation = ip->curRotation = rot;
+            }
+        } else if (ip->stepsSeen == 1) {
+            // The pose at the last frame is the state before this frame's only step.
+            ip->prevPosition = ip->curPosition;
+            ip->prevRotation = ip->curRotation;
+            ip->curPosition = pos;
+            ip->curRotation = rot;
+        } else {
+            // Several steps: the last snapshot was taken after the last move (it equals the
+            // pose now) or before it (the physics stepped after us).
+            bool after = ip->snapPosition == pos && ip->snapRotation == rot;
+            ip->prevPosition = after ? ip->snapPrevPosition : ip->snapPosition;
+            ip->prevRotation = after ? ip->snapPrevRotation : ip->snapRotation;
+            ip->curPosition = pos;
+            ip->curRotation = rot;
+        }
+        ip->stepsSeen = 0;
+        ip->drawnPosition = LerpV(ip->prevPosition, ip->curPosition, interpolation);
+        ip->drawnRotation = Nlerp(ip->prevRotation, ip->curRotation, interpolation);
+        if (ip->IsActiveAndEnabled())
+            drawnPoses_.emplace_back(&ip->Object(), Matrix4::TRS(ip->drawnPosition, ip->drawnRotation, t.LossyScale()));
+    }
+    std::sort(drawnPoses_.begin(), drawnPoses_.end(), [](auto& a, auto& b) { return a.first < b.first; });
+}
+
+Matrix4 Renderer::DrawMatrix(const GameObject& object) const {
+    Matrix4 below;  // the local matrices between `o` and `object`
+    bool any = false;
+    for (const GameObject* o = &object; o; o = o->Parent()) {
+        if (!drawnPoses_.empty()) {
+            auto it = std::lower_bound(drawnPoses_.begin(), drawnPoses_.end(), o,
+                                       [](const auto& e, const GameObject* key) { return e.first < key; });
+            if (it != drawnPoses_.end() && it->first == o) return any ? it->second * below : it->second;
+        }
+        below = any ? LocalMatrix(*o) * below : LocalMatrix(*o);
+        any = true;
+    }
+    return below;
+}
+
+void Renderer::Render(float interpolation) {
+    frame_.items.clear();
+    frame_.dynamicVertices.clear();
+    frame_.dynamicIndices.clear();
+    frame_.overlayVertices.clear();
+    frame_.overlayBatches.clear();
+    Vector2 screen = ScreenSize();
+    frame_.screenWidth = static_cast<int>(screen.x);
+    frame_.screenHeight = static_cast<int>(screen.y);
+
+    UpdateInterpolation(interpolation);
+
+    Camera* camera = MainCamera();
+    frame_.hasCamera = camera != nullptr;
+    if (camera) {
+        Vector3 camPos;
+        Quaternion camRot;
+        if (auto* ip = camera->Object().GetComponent<Interpolate>(); ip && ip->IsActiveAndEnabled()) {
+            camPos = ip->drawnPosition;
+            camRot = ip->drawnRotation;
+        } else {
+            camPos = camera->GetTransform().Position();
+            camRot = camera->GetTransform().Rotation();
+        }
+        frame_.clearColor = camera->backgroundColor;
+        PixelRect vp = camera->ViewportFor(screen);
+        frame_.viewport[0] = static_cast<int>(vp.x);
+        frame_.viewport[1] = static_cast<int>(vp.y);
+        frame_.viewport[2] = static_cast<int>(vp.width);
+        frame_.viewport[3] = static_cast<int>(vp.height);
+        frame_.view = Camera::ViewMatrixFor(camPos, camRot);
+        frame_.projection = camera->ProjectionMatrix(screen);
+        frame_.viewProjection = frame_.projection * frame_.view;
+        frame_.cameraPosition = camPos;
+
+        DirectionalLight* light = nullptr;
+        for (auto* l : lights_)
+            if (l->IsActiveAndEnabled()) {
+                light = l;
+                break;
+            }
+        if (light) {
+            frame_.toLight = -(light->GetTransform().Rotation() * Vector3::Forward()).Normalized();
+            Color c = light->color;
+            frame_.lightColor = {c.r * light->intensity, c.g * light->intensity, c.b * light->intensity, 1};
+            frame_.ambientColor = light->ambientColor;
+        } else {
+            frame_.toLight = Vector3{0.3f, 0.8f, 0.5f}.Normalized();
+            frame_.lightColor = Color::White();
+            frame_.ambientColor = {0.35f, 0.38f, 0.45f, 1};
+        }
+        CollectWorld(*camera, camPos, camRot);
+        SortItems();
+    } else {
+        frame_.clearColor = Color::Black();
+    }
+    CollectOverlay();
+    lastDrawCalls_ = frame_.DrawCalls();
+    backend_->Draw(frame_);
+}
+
+void Renderer::CollectWorld(const Camera& /*camera*/, Vector3 camPos, Quaternion camRot) {
+    const Vector3 forward = camRot * Vector3::Forward();
+    const Vector3 right = camRot * Vector3::Right();
+    const Vector3 up = camRot * Vector3::Up();
+    auto depthOf = [&](Vector3 p) { return (p - camPos).Dot(forward); };
+
+    for (MeshRenderer* r : meshes_) {
+        const Mesh* mesh = r->SharedMesh().get();
+        const Material* mat = r->SharedMaterial().get();
+        if (!mesh || !mat || mesh->indices.empty() || !r->IsActiveAndEnabled()) continue;
+        DrawItem item;
+        item.mesh = mesh;
+        item.indexCount = static_cast<std::uint32_t>(mesh->indices.size());
+        item.kind = mat->Kind();
+        item.texture = mat->MainTexture().get();
+        item.color = mat->EffectiveColor();
+        item.model = DrawMatrix(r->Object());
+        item.depth = depthOf(item.model.Translation());
+        item.queue = mat->IsTransparent() ? std::max(mat->RenderQueue(), kQueueTransparent) : mat->RenderQueue();
+        if (item.color.a <= 0 && mat->IsTransparent()) continue;
+        frame_.items.push_back(item);
+    }
+
+    auto& verts = frame_.dynamicVertices;
+    auto& idx = frame_.dynamicIndices;
+    for (LineRenderer* line : lines_) {
+        const Material* mat = line->SharedMaterial().get();
+        const std::size_t n = line->points.size();
+        if (n < 2 || !line->IsActiveAndEnabled()) continue;
+        Matrix4 model;
+        if (!line->useWorldSpace) model = DrawMatrix(line->Object());
+        auto base = static_cast<std::uint32_t>(verts.size());
+        DrawItem item;
+        item.firstIndex = static_cast<std::uint32_t>(idx.size());
+        Vector3 mid{};
+        for (std::size_t i = 0; i < n; ++i) {
+            Vector3 p = line->useWorldSpace ? line->points[i] : model.MultiplyPoint(line->points[i]);
+            Vector3 a = line->useWorldSpace ? line->points[i > 0 ? i - 1 : 0] : model.MultiplyPoint(line->points[i > 0 ? i - 1 : 0]);
+            Vector3 b = line->useWorldSpace ? line->points[i + 1 < n ? i + 1 : n - 1]
+                                            : model.MultiplyPoint(line->points[i + 1 < n ? i + 1 : n - 1]);
+            Vector3 tangent = (b - a).Normalized();
+            Vector3 side = tangent.Cross(camPos - p).Normalized();
+            if (side.SqrLength() < 1e-8f) side = up;
+            float t = static_cast<float>(i) / static_cast<float>(n - 1);
+            float w = (line->startWidth + (line->endWidth - line->startWidth) * t) * 0.5f;
+            Color c = Lerp(line->startColor, line->endColor, t);
+            Vector3 normal = (camPos - p).Normalized();
+            PutVertex(verts, p - side * w, normal, t, 0, c);
+            PutVertex(verts, p + side * w, normal, t, 1, c);
+            mid += p;
+        }
+        for (std::uint32_t i = 0; i + 1 < n; ++i) {
+            std::uint32_t a = base + 2 * i;
+            idx.insert(idx.end(), {a, a + 2, a + 3, a, a + 3, a + 1});
+        }
+        item.indexCount = static_cast<std::uint32_t>(idx.size()) - item.firstIndex;
+        item.kind = mat ? mat->Kind() : ShaderKind::Transparent;
+        item.texture = mat ? mat->MainTexture().get() : nullptr;
+        item.color = mat ? mat->EffectiveColor() : Color::White();
+        item.queue = mat ? mat->RenderQueue() : kQueueTransparent;
+        if (mat && mat->IsTransparent()) item.queue = std::max(item.queue, kQueueTransparent);
+        item.depth = depthOf(mid / static_cast<float>(n));
+        frame_.items.push_back(item);
+    }
+
+    auto billboard = [&](const GameObject& obj, bool faceCamera, Vector2 size, Vector2 offset) {
+        Matrix4 world = DrawMatrix(obj);
+        if (!faceCamera) return world * Matrix4::TRS({offset.x, offset.y, 0}, Quaternion::Identity(), {size.x, size.y, 1});
+        Vector3 scale = obj.GetTransform().LossyScale();
+        Vector3 pos = world.Translation() + right * (offset.x * scale.x) + up * (offset.y * scale.y);
+        return Matrix4::TRS(pos, camRot, {size.x * scale.x, size.y * scale.y, 1});
+    };
+    for (SpriteRenderer* s : sprites_) {
+        if (!s->IsActiveAndEnabled() || s->color.a <= 0) continue;
+        DrawItem item;
+        item.mesh = quad_.get();
+        item.indexCount = static_cast<std::uint32_t>(quad_->indices.size());
+        item.kind = s->additive ? ShaderKind::Additive : ShaderKind::Transparent;
+        item.texture = s->texture.get();
+        item.color = s->color;
+        item.model = billboard(s->Object(), s->faceCamera, s->size, {});
+        item.depth = depthOf(item.model.Translation());
+        item.queue = kQueueTransparent;
+        frame_.items.push_back(item);
+    }
+    for (TextMesh* t : texts_) {
+        if (!t->IsActiveAndEnabled() || t->color.a <= 0) continue;
+        const Texture* tex = t->Refresh();
+        if (!tex) continue;
+        Vector2 size = t->WorldSize();
+        int a = static_cast<int>(t->anchor);
+        // The anchor point sits on the object: shift the rectangle's centre away from it.
+        Vector2 offset{(1 - a % 3) * size.x * 0.5f, (a / 3 - 1) * size.y * 0.5f};
+        DrawItem item;
+        item.mesh = quad_.get();
+        item.indexCount = static_cast<std::uint32_t>(quad_->indices.size());
+        item.kind = ShaderKind::Transparent;
+        item.texture = tex;
+        item.color = t->color;
+        item.model = billboard(t->Object(), t->faceCamera, size, offset);
+        item.depth = depthOf(item.model.Translation());
+        item.queue = kQueueTransparent;
+        frame_.items.push_back(item);
+    }
+
+    for (ParticleSystem* ps : particles_) {
+        const auto& parts = ps->Particles();
+        if (parts.empty() || !ps->IsActiveAndEnabled()) continue;
+        const Material* mat = ps->material.get();
+        DrawItem item;
+        item.firstIndex = static_cast<std::uint32_t>(idx.size());
+        Vector3 normal = -forward;
+        for (const Particle& p : parts) {
+            float life = p.age / p.lifetime;
+            float size = p.size * (ps->sizeOverLifeStart + (ps->sizeOverLifeEnd - ps->sizeOverLifeStart) * life) * 0.5f;
+            Color c = Mul(p.color, Lerp(ps->colorOverLifeStart, ps->colorOverLifeEnd, life));
+            Vector3 r = right * size, u = up * size;
+            auto v0 = static_cast<std::uint32_t>(verts.size());
+            PutVertex(verts, p.position - r - u, normal, 0, 0, c);
+            PutVertex(verts, p.position + r - u, normal, 1, 0, c);
+            PutVertex(verts, p.position + r + u, normal, 1, 1, c);
+            PutVertex(verts, p.position - r + u, normal, 0, 1, c);
+            idx.insert(idx.end(), {v0, v0 + 1, v0 + 2, v0, v0 + 2, v0 + 3});
+        }
+        item.indexCount = static_cast<std::uint32_t>(idx.size()) - item.firstIndex;
+        item.kind = mat ? mat->Kind() : ShaderKind::Additive;
+        item.texture = (mat && mat->MainTexture()) ? mat->MainTexture().get() : softDot_.get();
+        item.color = mat ? mat->EffectiveColor() : Color::White();
+        item.queue = kQueueTransparent;
+        item.depth = depthOf(ps->GetTransform().Position());
+        frame_.items.push_back(item);
+    }
+}
+
+void Renderer::SortItems() {
+    auto& items = frame_.items;
+    auto firstBlended = std::partition(items.begin(), items.end(), [](const DrawItem& d) {
+        return d.queue < kQueueTransparent;
+    });
+    // Opaque: grouped by shader, texture and mesh to save state changes; blended: far to near.
+    std::sort(items.begin(), firstBlended, [](const DrawItem& a, const DrawItem& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        if (a.kind != b.kind) return a.kind < b.kind;
+        if (a.texture != b.texture) return a.texture < b.texture;
+        return a.mesh < b.mesh;
+    });
+    std::sort(firstBlended, items.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        return a.depth > b.depth;
+    });
+}
+
+void Renderer::CollectOverlay() {
+    // Few providers: an insertion sort keeps them in order without allocating.
+    for (std::size_t i = 1; i < overlays_.size(); ++i)
+        for (std::size_t j = i; j > 0 && overlays_[j]->OverlayOrder() < overlays_[j - 1]->OverlayOrder(); --j)
+            std::swap(overlays_[j], overlays_[j - 1]);
+    OverlayCollector collector(frame_);
+    for (std::size_t i = 0; i < overlays_.size(); ++i) overlays_[i]->DrawOverlay(collector);
+}
+
+Image Renderer::CaptureScreen() {
+    Image shot = backend_->CaptureScreen();
+    if (!shot.Empty()) return shot;
+    Vector2 s = ScreenSize();
+    Camera* cam = MainCamera();
+    Color bg = cam ? cam->backgroundColor : Color::Black();
+    bg.a = 1;
+    return Image(static_cast<int>(s.x), static_cast<int>(s.y), bg);
+}
+
+}  // namespace engine

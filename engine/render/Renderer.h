@@ -1,0 +1,112 @@
+// The rendering system: each frame it draws the world from the main camera (opaque objects,
+// then blended ones back to front), then the overlay providers' quads on top, through a
+// backend. Without a backend it runs headless: everything is built and counted, nothing drawn.
+// Components register themselves here when switched on; the renderer owns none of them.
+#pragma once
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/core/System.h"
+#include "engine/render/Overlay2D.h"
+#include "engine/render/RenderBackend.h"
+
+namespace engine {
+
+class Camera;
+class DirectionalLight;
+class Engine;
+class GameObject;
+class Interpolate;
+class LineRenderer;
+class MeshRenderer;
+class ParticleSystem;
+class SpriteRenderer;
+class TextMesh;
+
+class Renderer final : public System {
+public:
+    // Headless: no window, no GPU.
+    explicit Renderer(Engine& engine);
+    Renderer(Engine& engine, std::unique_ptr<RenderBackend> backend);
+    ~Renderer() override;
+
+    void FixedStep(float stepSeconds) override;
+    void AfterUpdate() override;
+    void Render(float interpolation) override;
+
+    // Draw calls of the last frame (world items plus overlay batches), headless too.
+    int DrawCallCount() const { return lastDrawCalls_; }
+    const RenderFrame& LastFrame() const { return frame_; }
+    RenderBackend& Backend() { return *backend_; }
+
+    // The enabled camera flagged main, else the first enabled one; nullptr when none.
+    Camera* MainCamera() const;
+    // Drawable pixels, as the window last reported them.
+    Vector2 ScreenSize() const;
+    // The screen as drawn in this frame (call after Render, e.g. from an end-of-frame routine),
+    // top row first. Headless: the screen filled with the main camera's background colour.
+    Image CaptureScreen();
+
+    // Draws the object (and its children) between its last two physics poses.
+    void SetInterpolated(GameObject& object, bool on);
+
+    void AddOverlayProvider(OverlayProvider* provider);
+    void RemoveOverlayProvider(OverlayProvider* provider);
+
+    // Registration, called by the components themselves.
+    void Add(Camera* c) { cameras_.push_back(c); }
+    void Remove(Camera* c) { Erase(cameras_, c); }
+    void Add(DirectionalLight* c) { lights_.push_back(c); }
+    void Remove(DirectionalLight* c) { Erase(lights_, c); }
+    void Add(MeshRenderer* c) { meshes_.push_back(c); }
+    void Remove(MeshRenderer* c) { Erase(meshes_, c); }
+    void Add(LineRenderer* c) { lines_.push_back(c); }
+    void Remove(LineRenderer* c) { Erase(lines_, c); }
+    void Add(SpriteRenderer* c) { sprites_.push_back(c); }
+    void Remove(SpriteRenderer* c) { Erase(sprites_, c); }
+    void Add(TextMesh* c) { texts_.push_back(c); }
+    void Remove(TextMesh* c) { Erase(texts_, c); }
+    void Add(ParticleSystem* c) { particles_.push_back(c); }
+    void Remove(ParticleSystem* c) { Erase(particles_, c); }
+    void Add(Interpolate* c);
+    void Remove(Interpolate* c) { Erase(interpolated_, c); }
+
+    // The world matrix an object is drawn with this frame (interpolated where marked).
+    Matrix4 DrawMatrix(const GameObject& object) const;
+
+private:
+    template <class T>
+    static void Erase(std::vector<T*>& v, T* item) {
+        for (std::size_t i = 0; i < v.size(); ++i)
+            if (v[i] == item) {
+                v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+                return;
+            }
+    }
+    class OverlayCollector;
+    void UpdateInterpolation(float interpolation);
+    void CollectWorld(const Camera& camera, Vector3 camPos, Quaternion camRot);
+    void CollectOverlay();
+    void SortItems();
+
+    Engine& engine_;
+    std::unique_ptr<RenderBackend> backend_;
+    RenderFrame frame_;
+    int lastDrawCalls_ = 0;
+    std::vector<Camera*> cameras_;
+    std::vector<DirectionalLight*> lights_;
+    std::vector<MeshRenderer*> meshes_;
+    std::vector<LineRenderer*> lines_;
+    std::vector<SpriteRenderer*> sprites_;
+    std::vector<TextMesh*> texts_;
+    std::vector<ParticleSystem*> particles_;
+    std::vector<Interpolate*> interpolated_;
+    std::vector<std::pair<const GameObject*, Matrix4>> drawnPoses_;  // sorted by object
+    std::vector<OverlayProvider*> overlays_;
+    MeshRef quad_;
+    TextureRef softDot_;
+};
+
+}  // namespace engine

@@ -1,0 +1,55 @@
+// Text in the world (on bubbles, signs): rasterised into its own texture when the text or
+// the font changes, drawn as a camera-facing (or flat) rectangle tinted by `color`.
+#pragma once
+
+#include <string>
+
+#include "engine/math/Color.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+
+class TextMesh final : public Component {
+public:
+    std::string text;
+    float size = 1;            // world height of one line
+    Color color = Color::White();
+    TextAnchor anchor = TextAnchor::MiddleCenter;
+    bool bold = true;
+    float fontPixels = 64;     // raster resolution of one line
+    float outlinePixels = 0;
+    Color outlineColor = Color::Black();
+    bool faceCamera = true;
+
+    TextMesh() = default;
+    explicit TextMesh(std::string t) : text(std::move(t)) {}
+    // A copy rasterises its own texture.
+    TextMesh(const TextMesh& o)
+        : Component(o), text(o.text), size(o.size), color(o.color), anchor(o.anchor), bold(o.bold),
+          fontPixels(o.fontPixels), outlinePixels(o.outlinePixels), outlineColor(o.outlineColor),
+          faceCamera(o.faceCamera) {}
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // Rasterises again if the text or font changed since the last time; returns the texture
+    // (null for empty text). Called by the renderer before drawing.
+    const Texture* Refresh();
+    // How many times the text has been rasterised.
+    int RasterCount() const { return rasterCount_; }
+    // World size of the drawn rectangle, before the object's scale.
+    Vector2 WorldSize() const;
+
+private:
+    TextureRef texture_;
+    std::string rasterText_;
+    bool rasterBold_ = false;
+    float rasterPixels_ = 0, rasterOutline_ = 0;
+    Color rasterOutlineColor_;
+    int rasterCount_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,399 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <typeinfo>
+
+#include "engine/core/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/UiAnimation.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiGroup.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiScreen.h"
+#include "engine/ui/UiScrollView.h"
+#include "engine/ui/UiText.h"
+
+namespace engine {
+namespace {
+
+Vector2 Mul(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
+Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+// The nearest live component of this type at or above `o`, not above the screen root.
+template <class T>
+T* FindUp(GameObject* o) {
+    for (; o; o = o->Parent()) {
+        if (auto* t = o->GetComponent<T>(); t && t->IsActiveAndEnabled()) return t;
+        if (o->GetComponent<UiScreen>()) break;
+    }
+    return nullptr;
+}
+
+// Sibling indices from the root down: compares as scene order.
+std::vector<std::size_t> ScenePath(const GameObject& o) {
+    std::vector<std::size_t> path;
+    for (const GameObject* at = &o; at; at = at->Parent()) {
+        const auto& siblings = at->Parent() ? at->Parent()->Children() : at->GetScene().Roots();
+        std::size_t i = 0;
+        while (i < siblings.size() && siblings[i].get() != at) ++i;
+        path.push_back(i);
+    }
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+bool SameStyle(const TextStyle& a, const TextStyle& b) {
+    return a.sizePixels == b.sizePixels && a.bold == b.bold && a.color == b.color && a.outlinePixels == b.outlinePixels &&
+           a.outlineColor == b.outlineColor && a.shadowOffset == b.shadowOffset && a.shadowColor == b.shadowColor &&
+           a.align == b.align;
+}
+
+}  // namespace
+
+UiSystem::UiSystem(Engine& engine)
+    : engine_(engine), rasterizer_([](std::string_view text, const TextStyle& style) { return RasterizeText(text, style); }) {}
+
+float UiSystem::ScaleFactor() const {
+    Vector2 s = engine_.GetInput().ScreenSize();
+    Vector2 ref = scaling_.referenceResolution;
+    if (s.x <= 0 || s.y <= 0 || ref.x <= 0 || ref.y <= 0) return 1;
+    float sx = s.x / ref.x, sy = s.y / ref.y;
+    if (scaling_.mode == UiScaleMode::Expand) return std::min(sx, sy);
+    float m = std::clamp(scaling_.matchWidthOrHeight, 0.0f, 1.0f);
+    return std::exp(std::log(sx) * (1 - m) + std::log(sy) * m);
+}
+
+Vector2 UiSystem::CanvasSize() const { return engine_.GetInput().ScreenSize() / ScaleFactor(); }
+
+void UiSystem::SetAnimationSpeed(float speed) { animationSpeed_ = std::max(speed, 0.01f); }
+
+void UiSystem::AddScreen(UiScreen& screen) {
+    for (auto& s : screens_)
+        if (s.Get() == &screen) return;
+    screens_.emplace_back(screen);
+}
+
+void UiSystem::RemoveScreen(UiScreen& screen) {
+    std::erase_if(screens_, [&](const Weak<UiScreen>& s) { return !s.Get() || s.Get() == &screen; });
+}
+
+void UiSystem::SortScreens() {
+    struct Entry {
+        UiScreen* screen;
+        std::vector<std::size_t> path;
+    };
+    std::vector<Entry> entries;
+    for (auto& weak : screens_) {
+        UiScreen* s = weak.Get();
+        if (!s || !s->IsActiveAndEnabled()) continue;
+        GameObject* parent = s->Object().Parent();
+        if (parent && FindUp<UiScreen>(parent)) continue;  // nested: laid out by its outer screen
+        entries.push_back({s, ScenePath(s->Object())});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.screen->sortOrder != b.screen->sortOrder) return a.screen->sortOrder < b.screen->sortOrder;
+        return a.path < b.path;
+    });
+    sorted_.clear();
+    for (auto& e : entries) sorted_.push_back(e.screen);
+}
+
+namespace {
+
+struct Placed {
+    Vector2 origin, scale;
+    UiBounds local;
+};
+
+// The element's pivot, scale and own rectangle under a parent frame.
+Placed Place(const UiRect& rect, Vector2 parentOrigin, Vector2 parentScale, const UiBounds& parentLocal,
+             Vector2 visualOffset, float visualScale) {
+    Vector2 psize = parentLocal.Size();
+    Vector2 aMin = parentLocal.min + Mul(psize, rect.anchorMin);
+    Vector2 aMax = parentLocal.min + Mul(psize, rect.anchorMax);
+    Vector2 span = aMax - aMin;
+    Vector2 size = span + rect.sizeDelta;
+    Vector2 pivotPos = aMin + Mul(span, rect.pivot) + rect.AnchoredPosition() + visualOffset;
+    Vector3 ls = rect.GetTransform().LocalScale();
+    Placed p;
+    p.origin = parentOrigin + Mul(parentScale, pivotPos);
+    p.scale = Mul(parentScale, Vector2{ls.x * visualScale, ls.y * visualScale});
+    p.local = {Mul(size, rect.pivot) * -1.0f, Mul(size, Vector2{1 - rect.pivot.x, 1 - rect.pivot.y})};
+    return p;
+}
+
+UiBounds Bounds(Vector2 origin, Vector2 scale, const UiBounds& local) {
+    Vector2 a = origin + Mul(scale, local.min), b = origin + Mul(scale, local.max);
+    return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+}
+
+}  // namespace
+
+void UiSystem::Layout() {
+    screenPixels_ = engine_.GetInput().ScreenSize();
+    scale_ = ScaleFactor();
+    nodes_.clear();
+    animations_.clear();
+    scrollViews_.clear();
+    SortScreens();
+    Vector2 canvas = screenPixels_ / scale_;
+    Frame root{screenPixels_ * 0.5f, {scale_, scale_}, {canvas * -0.5f, canvas * 0.5f}};
+    for (std::size_t i = 0; i < sorted_.size(); ++i) Visit(sorted_[i]->Object(), root, {}, static_cast<int>(i), true);
+}
+
+void UiSystem::Visit(GameObject& object, const Frame& parent, Context ctx, int screen, bool root) {
+    UiRect* rect = nullptr;
+    UiImage* image = nullptr;
+    UiText* text = nullptr;
+    UiButton* button = nullptr;
+    UiGroup* group = nullptr;
+    UiScrollView* scroll = nullptr;
+    UiAnimation* anim = nullptr;
+    // The widget types are final, so an exact type match finds them without dynamic casts.
+    // Statically linked, each type has one type_info object: comparing addresses avoids the
+    // name comparison that type_info's operator== may fall back to.
+    for (auto& owned : object.Components()) {
+        Component* c = owned.get();
+        const std::type_info* type = &typeid(*c);
+        if (type == &typeid(UiRect)) {
+            rect = static_cast<UiRect*>(c);
+            continue;
+        }
+        if (!c->IsActiveAndEnabled()) continue;
+        if (type == &typeid(UiImage)) image = static_cast<UiImage*>(c);
+        else if (type == &typeid(UiText)) text = static_cast<UiText*>(c);
+        else if (type == &typeid(UiButton)) button = static_cast<UiButton*>(c);
+        else if (type == &typeid(UiGroup)) group = static_cast<UiGroup*>(c);
+        else if (type == &typeid(UiScrollView)) scroll = static_cast<UiScrollView*>(c);
+        else if (type == &typeid(UiAnimation)) anim = static_cast<UiAnimation*>(c);
+    }
+
+    Vector2 offset = anim ? anim->VisualOffset() : Vector2{};
+    float pressScale = button && button->pressed_ ? button->pressedScale : 1.0f;
+    Frame f = parent;
+    if (!root && rect) {
+        Placed p = Place(*rect, parent.origin, parent.scale, parent.local, offset, pressScale);
+        f = {p.origin, p.scale, p.local};
+    } else if (!root) {
+        // An object without a rectangle fills its parent.
+        f.origin = parent.origin + Mul(parent.scale, offset);
+    }
+    UiBounds pixels = Bounds(f.origin, f.scale, f.local);
+    if (rect) {
+        rect->laidOut_ = true;
+        rect->size_ = f.local.Size();
+        rect->pixels_ = pixels;
+        rect->canvas_ = {pixels.min / scale_, pixels.max / scale_};
+    }
+
+    if (group) {
+        if (group->ignoreParentGroups) {
+            ctx.alpha = group->alpha;
+            ctx.interactable = group->interactable;
+            ctx.blocksRaycasts = group->blocksRaycasts;
+        } else {
+            ctx.alpha *= group->alpha;
+            ctx.interactable = ctx.interactable && group->interactable;
+            ctx.blocksRaycasts = ctx.blocksRaycasts && group->blocksRaycasts;
+        }
+    }
+    if (anim) {
+        ctx.alpha *= anim->VisualAlpha();
+        animations_.push_back(anim);
+    }
+    if (image || text) {
+        Node n{};
+        n.object = &object;
+        n.image = image;
+        n.text = text;
+        n.button = button;
+        n.screen = screen;
+        n.pixels = pixels;
+        n.scale = f.scale;
+        n.alpha = std::clamp(ctx.alpha, 0.0f, 1.0f);
+        n.interactable = ctx.interactable && (!button || button->interactable);
+        n.raycast = ctx.blocksRaycasts && ((image && image->raycastTarget) || (text && text->raycastTarget));
+        n.clipped = ctx.clipped;
+        n.clip = ctx.clip;
+        nodes_.push_back(n);
+    }
+    if (scroll) {
+        scrollViews_.push_back(scroll);
+        scroll->pixelsPerUnit_ = std::max(std::fabs(f.scale.y), 1e-6f);
+        ClampContent(*scroll, f);
+        ctx.clip = ctx.clipped ? UiBounds::Intersect(ctx.clip, pixels) : pixels;
+        ctx.clipped = true;
+    }
+    for (auto& child : object.Children())
+        if (child->ActiveSelf()) Visit(*child, f, ctx, screen, false);
+}
+
+void UiSystem::ClampContent(UiScrollView& view, const Frame& viewport) {
+    view.viewportLocal_ = viewport.local;
+    view.laidOut_ = true;
+    view.Clamp();
+}
+
+const UiSystem::Node* UiSystem::HitNode(Vector2 p) const {
+    for (std::size_t i = nodes_.size(); i-- > 0;) {
+        const Node& n = nodes_[i];
+        if (!n.raycast || !n.pixels.Contains(p) || (n.clipped && !n.clip.Contains(p))) continue;
+        if (!sorted_[static_cast<std::size_t>(n.screen)]->ReceivesInput()) continue;
+        return &n;
+    }
+    return nullptr;
+}
+
+GameObject* UiSystem::HitTest(Vector2 pixels) {
+    Layout();
+    const Node* n = HitNode(pixels);
+    return n ? n->object : nullptr;
+}
+
+void UiSystem::HandlePointer() {
+    Input& in = engine_.GetInput();
+    Vector2 p = in.PointerPosition();
+    float dt = engine_.GetTime().UnscaledDeltaTime();
+    auto buttonAt = [&](Vector2 at) -> UiButton* {
+        const Node* n = HitNode(at);
+        return n ? FindUp<UiButton>(n->object) : nullptr;
+    };
+
+    if (in.PointerDown()) {
+        if (UiButton* old = pressButton_.Get()) old->pressed_ = false;
+        const Node* n = HitNode(p);
+        UiButton* b = n ? FindUp<UiButton>(n->object) : nullptr;
+        UiScrollView* sv = n ? FindUp<UiScrollView>(n->object) : nullptr;
+        pressButton_ = b && b->IsInteractable() ? b : nullptr;
+        pressScroll_ = sv;
+        if (sv) sv->StopMovement();
+        pressStart_ = p;
+        pressActive_ = true;
+    }
+    if (pressActive_) {
+        UiScrollView* sv = pressScroll_.Get();
+        if (sv && !sv->dragging_ && (p - pressStart_).Length() >= dragThreshold * scale_) {
+            // A drag takes the press away from the button under it.
+            if (UiButton* b = pressButton_.Get()) b->pressed_ = false;
+            pressButton_.Reset();
+            sv->BeginDrag(pressStart_);  // the content follows the finger from where it went down
+        }
+        if (sv && sv->dragging_) sv->Drag(p, dt);
+        UiButton* b = pressButton_.Get();
+        if (in.PointerUp() || !in.PointerHeld()) {
+            if (b) {
+                b->pressed_ = false;
+                if (in.PointerUp() && buttonAt(p) == b) Dispatch(*b);
+            }
+            if (sv && sv->dragging_) sv->EndDrag();
+            pressButton_.Reset();
+            pressScroll_.Reset();
+            pressActive_ = false;
+        } else if (b) {
+            b->pressed_ = buttonAt(p) == b;
+        }
+    }
+    if (float wheel = in.WheelDelta(); wheel != 0) {
+        const Node* n = HitNode(p);
+        if (UiScrollView* sv = n ? FindUp<UiScrollView>(n->object) : nullptr) sv->Scroll(wheel);
+    }
+}
+
+void UiSystem::Dispatch(UiButton& button) { button.Click(); }
+
+void UiSystem::AfterUpdate() {
+    Layout();
+    HandlePointer();
+    float dt = engine_.GetTime().UnscaledDeltaTime();
+    for (UiScrollView* sv : scrollViews_)
+        if (sv->IsActiveAndEnabled() && !sv->dragging_) sv->Glide(dt);
+    for (UiAnimation* a : animations_)
+        if (a->IsActiveAndEnabled()) a->Advance(dt);
+}
+
+void UiSystem::DrawOverlay(Overlay2D& overlay) {
+    Layout();
+    for (const Node& n : nodes_) {
+        if (n.image) DrawImage(overlay, n);
+        if (n.text) DrawText(overlay, n);
+    }
+}
+
+void UiSystem::DrawImage(Overlay2D& overlay, const Node& n) const {
+    const UiImage& image = *n.image;
+    Color c = image.EffectiveColor();
+    if (n.button) {
+        const UiButton& b = *n.button;
+        c = Mul(c, !n.interactable ? b.disabledColor : b.pressed_ ? b.pressedColor : b.normalColor);
+    }
+    c.a *= n.alpha;
+    if (c.a <= 0 || n.pixels.Empty()) return;
+    if (n.clipped && !n.clip.Overlaps(n.pixels)) return;
+    Quad2D q;
+    q.min = n.pixels.min;
+    q.max = n.pixels.max;
+    q.color = c;
+    q.texture = image.sprite.get();
+    q.uvMin = image.uvMin;
+    q.uvMax = image.uvMax;
+    q.cornerRadius = image.cornerRadius * std::min(std::fabs(n.scale.x), std::fabs(n.scale.y));
+    if (n.clipped) {
+        q.clipMin = n.clip.min;
+        q.clipMax = n.clip.max;
+    }
+    overlay.DrawQuad(q);
+}
+
+void UiSystem::DrawText(Overlay2D& overlay, const Node& n) {
+    UiText& t = *n.text;
+    TextStyle style = t.StyleFor(scale_);
+    if (!t.rasterValid_ || t.rasterText_ != t.text || !SameStyle(style, t.rasterStyle_)) {
+        Image pixels;
+        if (!t.text.empty() && rasterizer_) {
+            pixels = rasterizer_(t.text, style);
+            ++t.rasterCount_;
+        }
+        if (!t.texture_) t.texture_ = std::make_shared<Texture>(std::move(pixels), "UiText");
+        else t.texture_->SetPixels(std::move(pixels));
+        t.texture_->repeat = false;
+        t.rasterText_ = t.text;
+        t.rasterStyle_ = style;
+        t.rasterValid_ = true;
+    }
+    const Texture& tex = *t.texture_;
+    if (tex.Pixels().Empty() || n.alpha <= 0) return;
+    // The picture is made at the canvas scale; element scales stretch it.
+    Vector2 size{tex.Width() * std::fabs(n.scale.x) / scale_, tex.Height() * std::fabs(n.scale.y) / scale_};
+    if (size.x <= 0 || size.y <= 0) return;
+    int a = static_cast<int>(t.alignment);
+    int col = a % 3, row = a / 3;
+    const UiBounds& r = n.pixels;
+    Vector2 c = r.Center();
+    float x = col == 0 ? r.min.x : col == 1 ? c.x - size.x * 0.5f : r.max.x - size.x;
+    float y = row == 0 ? r.max.y - size.y : row == 1 ? c.y - size.y * 0.5f : r.min.y;
+    Quad2D q;
+    q.min = {std::round(x), std::round(y)};
+    q.max = q.min + size;
+    if (n.clipped && !n.clip.Overlaps({q.min, q.max})) return;
+    q.color = {1, 1, 1, n.alpha};
+    q.texture = &tex;
+    if (n.clipped) {
+        q.clipMin = n.clip.min;
+        q.clipMax = n.clip.max;
+    }
+    overlay.DrawQuad(q);
+}
+
+void UiSystem::PlayTree(GameObject& root, bool entering) {
+    for (UiAnimation* a : root.GetComponents<UiAnimation>())
+        if (a->Enabled()) a->Begin(entering);
+    for (auto& child : root.Children())
+        if (child->ActiveSelf()) PlayTree(*child, entering);
+}
+
+void UiSystem::PlayEntrance(GameObject& root) { PlayTree(root, true); }
+void UiSystem::PlayExit(GameObject& root) { PlayTree(root, false); }
+
+}  // namespace engine

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "engine/text/Text.h"
+
+namespace {
+using namespace engine;
+
+int OpaquePixels(const Image& img) {
+    int n = 0;
+    for (std::size_t i = 3; i < img.rgba.size(); i += 4) n += img.rgba[i] > 128;
+    return n;
+}
+
+TEST(Text, LongerTextRastersWiderNonEmptyPictures) {
+    TextStyle style;
+    int lastWidth = 0;
+    for (const char* text : {"1", "12", "1234", "12345678", "Game over!"}) {
+        SCOPED_TRACE(text);
+        Image img = RasterizeText(text, style);
+        ASSERT_FALSE(img.Empty());
+        EXPECT_GT(OpaquePixels(img), 10);
+        EXPECT_GT(img.width, lastWidth);
+        lastWidth = img.width;
+        Vector2 measured = MeasureText(text, style);
+        EXPECT_EQ(measured.x, img.width);
+        EXPECT_EQ(measured.y, img.height);
+    }
+}
+
+TEST(Text, EmptyTextIsAnEmptyPicture) {
+    EXPECT_TRUE(RasterizeText("", TextStyle{}).Empty());
+    EXPECT_EQ(MeasureText("", TextStyle{}).x, 0);
+}
+
+TEST(Text, LinesStackAndSizeScales) {
+    TextStyle small;
+    small.sizePixels = 20;
+    TextStyle big = small;
+    big.sizePixels = 40;
+    Image one = RasterizeText("Best", small);
+    Image two = RasterizeText("Best\nScore", small);
+    EXPECT_GT(two.height, one.height * 3 / 2);
+    Image large = RasterizeText("Best", big);
+    EXPECT_NEAR(large.width, one.width * 2, one.width * 0.2);
+}
+
+TEST(Text, GlyphsTakeTheColourAndTheOutlineSurroundsThem) {
+    TextStyle style;
+    style.color = Color{1, 0, 0, 1};
+    style.outlinePixels = 3;
+    style.outlineColor = Color{0, 0, 1, 1};
+    Image plain = RasterizeText("O", TextStyle{});
+    Image img = RasterizeText("O", style);
+    EXPECT_EQ(img.width, plain.width + 6);
+    EXPECT_EQ(img.height, plain.height + 6);
+    int red = 0, blue = 0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            Color c = img.At(x, y);
+            if (c.a < 0.9f) continue;
+            red += c.r > 0.9f && c.b < 0.1f;
+            blue += c.b > 0.9f && c.r < 0.1f;
+        }
+    EXPECT_GT(red, 20);
+    EXPECT_GT(blue, 20);
+}
+
+TEST(Text, ShadowWidensByItsOffset) {
+    TextStyle style;
+    Image plain = RasterizeText("Hi", style);
+    style.shadowOffset = {4, 2};
+    Image shadowed = RasterizeText("Hi", style);
+    EXPECT_EQ(shadowed.width, plain.width + 4);
+    EXPECT_EQ(shadowed.height, plain.height + 2);
+    EXPECT_GT(OpaquePixels(shadowed), 0);
+}
+
+}  // namespace

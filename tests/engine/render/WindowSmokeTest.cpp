@@ -1,0 +1,125 @@
+// One real window under a virtual X server: the GL path end to end, captured and checked.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "engine/backends/gl/GlBackend.h"
+#include "engine/backends/sdl/Window.h"
+#include "engine/core/Simulation.h"
+#include "engine/render/ImageIO.h"
+#include "engine/render/Renderer.h"
+#include "TestScene.h"
+
+extern char** environ;
+
+namespace {
+
+// Starts Xvfb on a free display when there is no DISPLAY; stops it when done.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        if (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) {
+            ready_ = true;
+            return;
+        }
+        const char* xvfb = "/usr/bin/Xvfb";
+        if (!std::filesystem::exists(xvfb)) {
+            reason_ = "Xvfb is not installed (tools/install-deps.sh installs it)";
+            return;
+        }
+        int display = 90;
+        while (std::filesystem::exists(SocketPath(display)) || std::filesystem::exists(LockPath(display))) ++display;
+        std::string name = ":";
+        name += std::to_string(display);
+        // -terminate: the server also ends when its last client goes, should this test crash.
+        const char* argv[] = {xvfb, name.c_str(), "-screen", "0", "540x960x24", "-nolisten", "tcp", "-terminate", nullptr};
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+        int spawned = posix_spawn(&pid_, xvfb, &files, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&files);
+        if (spawned != 0) {
+            reason_ = "Xvfb could not be started";
+            pid_ = 0;
+            return;
+        }
+        std::string socket = SocketPath(display);
+        for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        setenv("DISPLAY", name.c_str(), 1);
+        ready_ = std::filesystem::exists(socket);
+        if (!ready_) reason_ = "Xvfb did not open its socket";
+    }
+    ~VirtualDisplay() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+            unsetenv("DISPLAY");
+        }
+    }
+    bool Ready() const { return ready_; }
+    const std::string& Reason() const { return reason_; }
+
+private:
+    static std::string SocketPath(int display) {
+        std::string p = "/tmp/.X11-unix/X";
+        p += std::to_string(display);
+        return p;
+    }
+    static std::string LockPath(int display) {
+        std::string p = "/tmp/.X";
+        p += std::to_string(display);
+        p += "-lock";
+        return p;
+    }
+    pid_t pid_ = 0;
+    bool ready_ = false;
+    std::string reason_;
+};
+
+TEST(WindowSmoke, DrawsALitSceneThatCaptureReadsBack) {
+    VirtualDisplay display;
+    if (!display.Ready()) {
+        if (display.Reason().find("not installed") != std::string::npos) GTEST_SKIP() << display.Reason();
+        FAIL() << display.Reason();
+    }
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    engine::Window window;  // outlives the engine, whose renderer uses its context
+    ASSERT_TRUE(window.IsOpen()) << window.ErrorText();
+    engine::Simulation sim;
+    engine::Engine& engine = sim.GetEngine();
+    auto& renderer = engine.AddSystem<engine::Renderer>(engine, std::make_unique<engine::GlBackend>());
+    render_test::BuildTestScene(sim.GetScene());
+
+    window.PollEvents(engine);
+    engine.Frame(1.0f / 120.0f);
+    engine::Image shot = renderer.CaptureScreen();
+    window.Present();
+    EXPECT_GT(window.FirstPresentMs(), 0);
+
+    ASSERT_EQ(shot.width, static_cast<int>(window.DrawableSize().x));
+    ASSERT_EQ(shot.height, static_cast<int>(window.DrawableSize().y));
+    if (const char* out = std::getenv("FLONKIT_RENDER_CHECK")) engine::WritePng(shot, out);
+    // The ball sits left of centre at the camera's height: its pixel is orange-ish, not the sky.
+    engine::Color sky = shot.At(5, shot.height / 2);
+    EXPECT_NEAR(sky.b, 220 / 255.0, 0.05);
+    std::set<std::uint32_t> distinct;
+    for (std::size_t i = 0; i < shot.rgba.size(); i += 4 * 37)
+        distinct.insert(shot.rgba[i] << 16 | shot.rgba[i + 1] << 8 | shot.rgba[i + 2]);
+    EXPECT_GT(distinct.size(), 50u) << "the picture is nearly uniform";
+}
+
+}  // namespace
