@@ -1,20 +1,13 @@
-// The flonkit executable: parses the command line and runs the game, headless for now.
-#include <csignal>
-#include <cstdio>
+// The flonkit executable: parses the command line and runs a session.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include <CLI/CLI.hpp>
 
-#include "engine/core/Simulation.h"
-#include "engine/log/Log.h"
-#include "game/scene/GameScene.h"
+#include "app/Session.h"
 
 namespace {
-
-volatile std::sig_atomic_t gStopRequested = 0;
-void RequestStop(int) { gStopRequested = 1; }
 
 std::filesystem::path DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "flonkit";
@@ -28,41 +21,27 @@ std::filesystem::path DefaultDataDir() {
 int main(int argc, char** argv) {
     CLI::App cli{"Flonkit: tap to jump the ball through the hoops."};
     cli.set_version_flag("--version", std::string("flonkit ") + FLONKIT_VERSION);
-    bool headless = false;
-    std::uint64_t seed = 0;
-    bool seedGiven = false;
-    std::string dataDir;
-    double quitAfter = 0;
-    cli.add_flag("--headless", headless, "Run without window, GPU or audio device");
-    cli.add_option_function<std::uint64_t>("--seed", [&](std::uint64_t s) { seed = s; seedGiven = true; },
+    flonkit::SessionOptions o;
+    std::string dataDir, record, replay, screenshot;
+    cli.add_flag("--headless", o.headless, "Run without window, GPU or audio device");
+    cli.add_option_function<std::uint64_t>("--seed", [&](std::uint64_t s) { o.seed = s; },
                                            "Seed of the game's random source");
     cli.add_option("--data-dir", dataDir, "Where settings and files go (default: $XDG_DATA_HOME/flonkit)");
-    cli.add_option("--quit-after", quitAfter, "Quit after this many seconds of game time")->check(CLI::NonNegativeNumber);
+    cli.add_option("--quit-after", o.quitAfter, "Quit after this many seconds of game time")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_flag("--autoplay", o.autoplay, "Let the bot play");
+    cli.add_option("--runs", o.runs, "With --autoplay: play this many runs, then quit")->check(CLI::NonNegativeNumber);
+    cli.add_option("--record", record, "Write a recording of the session to this file");
+    cli.add_option("--replay", replay, "Play a recording back")->check(CLI::ExistingFile);
+    cli.add_flag("--engine-demo", o.engineDemo, "Show the engine demo instead of the game");
+    cli.add_option("--screenshot", screenshot, "Write a PNG of the window to this file (with --screenshot-at)");
+    cli.add_option("--screenshot-at", o.screenshotAt, "Game time in seconds at which to take the screenshot");
     CLI11_PARSE(cli, argc, argv);
 
-    std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
-
-    engine::SimulationConfig config;
-    config.seed = seedGiven ? seed : 1;
-    config.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
-    if (!headless) engine::Log().info("the window is not built yet; running headless");
-
-    try {
-        engine::Simulation sim(config);
-        if (sim.StoreOpenStatus() == engine::StoreStatus::RecoveredFromCorruption)
-            engine::Log().warn("the settings were damaged and have been set aside; starting with defaults");
-        flonkit::BuildGameScene(sim.GetEngine());
-        engine::Engine& engine = sim.GetEngine();
-        while (!gStopRequested && !engine.QuitRequested()) {
-            if (quitAfter > 0 && engine.GetTime().GameTime() >= quitAfter) break;
-            sim.Step();
-        }
-        std::printf("flonkit: %lld frames, %.2f s of game time\n", static_cast<long long>(sim.FrameCount()),
-                    engine.GetTime().GameTime());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "flonkit: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+    o.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
+    o.record = record;
+    o.replay = replay;
+    o.screenshot = screenshot;
+    if (!screenshot.empty() && o.screenshotAt < 0) o.screenshotAt = 0;
+    return flonkit::RunSession(o);
 }

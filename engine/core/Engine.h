@@ -53,6 +53,8 @@ public:
     // Going to the background flushes the settings store at once.
     void SetApplicationPaused(bool paused);
     bool ApplicationPaused() const { return paused_; }
+    // A pause or resume asked for and not yet delivered.
+    std::optional<bool> PendingPause() const { return pendingPause_; }
 
     // Frame pacing the game asks for; the window backend honours it.
     int TargetFrameRate() const { return targetFrameRate_; }

@@ -50,14 +50,21 @@ Simulation::~Simulation() {
 }
 
 void Simulation::Step(int frames) {
-    for (int i = 0; i < frames; ++i) {
-        std::int64_t next = engine_->GetTime().FrameCount() + 1;
-        auto [begin, end] = scheduled_.equal_range(next);
-        for (auto it = begin; it != end; ++it) Apply(it->second);
-        scheduled_.erase(begin, end);
-        engine_->Frame(config_.frameSeconds);
-        clock_.Advance(std::chrono::milliseconds{static_cast<std::int64_t>(std::lround(config_.frameSeconds * 1000.0))});
-    }
+    for (int i = 0; i < frames; ++i) StepFrame(config_.frameSeconds);
+}
+
+void Simulation::StepFrame(float seconds) {
+    std::int64_t next = engine_->GetTime().FrameCount() + 1;
+    auto [begin, end] = scheduled_.equal_range(next);
+    for (auto it = begin; it != end; ++it) Apply(it->second);
+    scheduled_.erase(begin, end);
+    if (beforeFrame) beforeFrame(next);
+    engine_->Frame(seconds);
+    // The manual clock keeps whole milliseconds; the remainder is carried so it never drifts.
+    clockCarry_ += static_cast<double>(seconds) * 1000.0;
+    auto whole = static_cast<std::int64_t>(clockCarry_);
+    clockCarry_ -= static_cast<double>(whole);
+    clock_.Advance(std::chrono::milliseconds{whole});
 }
 
 void Simulation::RunFor(double seconds) {

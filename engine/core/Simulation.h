@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -52,6 +53,10 @@ public:
 
     // Runs frames of the configured length; the clock advances with them.
     void Step(int frames = 1);
+    // Runs one frame of the given wall length (a windowed loop's measured time, a replay's).
+    void StepFrame(float seconds);
+    // Called before each frame, after its scheduled input reached the engine (recorders).
+    std::function<void(std::int64_t frame)> beforeFrame;
     // Runs as many frames as cover `seconds` of wall time.
     void RunFor(double seconds);
     // Input for the next frame to run.
@@ -80,6 +85,7 @@ private:
     StoreStatus storeStatus_;
     std::unique_ptr<Engine> engine_;
     std::multimap<std::int64_t, InputEvent> scheduled_;
+    double clockCarry_ = 0;
 };
 
 }  // namespace engine

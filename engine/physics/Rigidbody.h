@@ -46,6 +46,9 @@ public:
     void SetAngularDrag(float drag);
     // The body keeps its angle whatever hits it.
     bool FreezeRotation() const { return freezeRotation_; }
+    // A body that may sleep stops being simulated once it rests (when the world allows it).
+    bool SleepingAllowed() const { return sleepingAllowed_; }
+    void SetSleepingAllowed(bool allowed);
     void SetFreezeRotation(bool freeze);
 
     // Units per second; z is always 0 and ignored when written.
@@ -93,6 +96,7 @@ private:
     bool isKinematic_ = false;
     bool useGravity_ = true;
     bool freezeRotation_ = false;
+    bool sleepingAllowed_ = true;
     float mass_ = 1;
     float drag_ = 0;
     float angularDrag_ = 0.05f;

@@ -79,11 +79,14 @@ public:
     virtual void Draw(const RenderFrame& frame) = 0;
     // The whole drawable as last drawn, top row first; empty when there is nothing to read.
     virtual Image CaptureScreen() { return {}; }
+    // Nothing is shown: purely visual work (waves, animations of looks) may be skipped.
+    virtual bool Presents() const { return true; }
 };
 
 // No window and no GPU: frames are counted, nothing is drawn.
 class HeadlessBackend final : public RenderBackend {
 public:
+    bool Presents() const override { return false; }
     void Draw(const RenderFrame&) override { ++frames_; }
     long long Frames() const { return frames_; }
 

@@ -425,10 +425,13 @@ void Renderer::SortItems() {
     auto firstBlended = std::partition(items.begin(), items.end(), [](const DrawItem& d) {
         return d.queue < kQueueTransparent;
     });
-    // Opaque: grouped by shader, texture and mesh to save state changes; blended: far to near.
+    // Opaque: grouped by shader to save program switches, and near to far within a shader so
+    // the depth test rejects what is hidden behind nearer objects before it is shaded (software
+    // GL pays for every shaded pixel). Blended: far to near.
     std::sort(items.begin(), firstBlended, [](const DrawItem& a, const DrawItem& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
         if (a.kind != b.kind) return a.kind < b.kind;
+        if (a.depth != b.depth) return a.depth < b.depth;
         if (a.texture != b.texture) return a.texture < b.texture;
         return a.mesh < b.mesh;
     });

@@ -40,6 +40,8 @@ public:
     int DrawCallCount() const { return lastDrawCalls_; }
     const RenderFrame& LastFrame() const { return frame_; }
     RenderBackend& Backend() { return *backend_; }
+    // Whether frames are shown anywhere (false headless).
+    bool Presents() const { return backend_->Presents(); }
 
     // The enabled camera flagged main, else the first enabled one; nullptr when none.
     Camera* MainCamera() const;

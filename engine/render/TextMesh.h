@@ -2,6 +2,8 @@
 // the font changes, drawn as a camera-facing (or flat) rectangle tinted by `color`.
 #pragma once
 
+#include "engine/text/Text.h"  // TextAnchor
+
 #include <string>
 
 #include "engine/math/Color.h"
@@ -10,7 +12,6 @@
 
 namespace engine {
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
 
 class TextMesh final : public Component {
 public:

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "engine/store/SettingsStore.h"
 
 #include <cerrno>
@@ -567,6 +568,12 @@ bool SettingsStore::WritePending() {
         }
     }
     return Run(statements.commit);
+}
+
+std::vector<std::pair<std::string, StoreValue>> SettingsStore::Snapshot() const {
+    std::vector<std::pair<std::string, StoreValue>> out(values.begin(), values.end());
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return out;
 }
 
 }  // namespace engine

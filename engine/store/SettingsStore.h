@@ -86,6 +86,8 @@ public:
     std::optional<std::string_view> GetText(std::string_view key) const;
     bool Has(std::string_view key) const;
     std::size_t Size() const { return values.size(); }
+    // Every value, sorted by key (recordings start their replays from such a copy).
+    std::vector<std::pair<std::string, StoreValue>> Snapshot() const;
 
     // Writes: memory at once, the file at the next flush. Writing the value a key already holds
     // and deleting an absent key change nothing and leave nothing pending.

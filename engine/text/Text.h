@@ -11,6 +11,13 @@
 
 namespace engine {
 
+// Where text sits relative to its rectangle or its anchor point.
+enum class TextAnchor {
+    UpperLeft, UpperCenter, UpperRight,
+    MiddleLeft, MiddleCenter, MiddleRight,
+    LowerLeft, LowerCenter, LowerRight,
+};
+
 // How lines of different widths line up in a multi-line text.
 enum class TextAlign { Left, Center, Right };
 

@@ -2,6 +2,8 @@
 // alignment of labels. Rectangles are in pixels or reference units from the bottom-left.
 #pragma once
 
+#include "engine/text/Text.h"  // TextAnchor
+
 #include <algorithm>
 
 #include "engine/math/Vector.h"
@@ -26,11 +28,5 @@ struct UiBounds {
     }
 };
 
-// Where a label sits inside its rectangle.
-enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
-};
 
 }  // namespace engine

@@ -1,17 +1,317 @@
 #include "game/scene/GameScene.h"
 
+#include <string>
+
+#include "engine/audio/Audio.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Render.h"
+#include "game/art/Art.h"
+#include "game/core/CameraManager.h"
 #include "game/core/DataManager.h"
+#include "game/core/GameManager.h"
+#include "game/course/ColorChanger.h"
+#include "game/course/GemManager.h"
+#include "game/course/GroundManager.h"
+#include "game/course/HSVColorChanger.h"
+#include "game/course/ParticleManager.h"
+#include "game/course/Tile.h"
+#include "game/course/Water.h"
+#include "game/player/Costume.h"
+#include "game/player/CostumeManager.h"
+#include "game/player/PlayerManager.h"
+#include "game/scene/SceneHelpers.h"
+#include "game/services/SoundManager.h"
 
 namespace flonkit {
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Quaternion;
+using engine::Vector3;
+
+GameObject& Child(engine::Scene& scene, GameObject& parent, std::string name, Vector3 local = {}) {
+    GameObject& o = scene.CreateObject(std::move(name), &parent);
+    o.GetTransform().SetLocalPosition(local);
+    return o;
+}
+
+engine::MeshRenderer& Draw(GameObject& o, engine::MeshRef mesh, engine::MaterialRef material) {
+    return o.AddComponent<engine::MeshRenderer>(std::move(mesh), std::move(material));
+}
+
+engine::ParticleSystem& Burst(GameObject& o, int count, Color color, float speed, float size, float life) {
+    auto& p = o.AddComponent<engine::ParticleSystem>();
+    p.playOnAwake = false;
+    p.looping = false;
+    p.burstCount = count;
+    p.emissionRate = 0;
+    p.duration = life;
+    p.startColor = color;
+    p.startSpeed = {speed * 0.5f, speed};
+    p.startSize = {size * 0.6f, size};
+    p.startLifetime = {life * 0.6f, life};
+    return p;
+}
+
+}  // namespace
+
+engine::GameObject& MakeTileTemplate(engine::Scene& scene) {
+    GameObject& root = scene.CreateTemplate("GroundTile");
+
+    // The hoop: a horizontal rim the ball drops through, two volumes inside it that see the pass.
+    GameObject& hoop = Child(scene, root, "hoop");
+    auto rim = engine::MakeMaterial(engine::ShaderKind::Lit, Color::White(), "rim");
+    Draw(hoop, art::HoopMesh(scene::kRimRadius, scene::kRimTube), rim);
+    for (float side : {-1.0f, 1.0f}) {
+        auto& edge = hoop.AddComponent<engine::SphereCollider>(scene::kRimTube);
+        edge.SetCenter({side * scene::kRimRadius, 0, 0});
+        edge.SetFriction(0);  // a ball on the rim slides off rather than sticking there
+    }
+    hoop.AddComponent<Tile>();
+    auto net = engine::MakeMaterial(engine::ShaderKind::Transparent, Color::White(), "net");
+    net->SetMainTexture(art::ToTexture(art::NetTexture(), "net"));
+    Draw(Child(scene, hoop, "Net"), art::HoopNetMesh(scene::kRimRadius), net);
+    // Inside the ring, one volume just above its plane and one just below.
+    float inner = 2 * (scene::kRimRadius - scene::kRimTube) - 0.2f;
+    for (auto [name, y] : {std::pair{"ScoreTrigger1", 0.3f}, std::pair{"ScoreTrigger2", -0.3f}}) {
+        GameObject& t = Child(scene, hoop, name, {0, y, 0});
+        t.AddComponent<engine::BoxCollider>(Vector3{inner, 0.5f, 1}).SetIsTrigger(true);
+        t.AddComponent<ScoreTrigger>();
+    }
+    GameObject& path = Child(scene, hoop, "MovementLine");
+    auto& line = path.AddComponent<engine::LineRenderer>();
+    line.SetSharedMaterial(engine::MakeMaterial(engine::ShaderKind::Transparent, Color{1, 1, 1, 0.35f}, "path"));
+
+    // The laser: a beam from the water up to its end piece at the laser height.
+    GameObject& laser = Child(scene, root, "Laser", {scene::kLaserOffset, 0, 0});
+    GameObject& beam = Child(scene, laser, "laser");
+    auto& beamLine = beam.AddComponent<engine::LineRenderer>();
+    beamLine.useWorldSpace = false;
+    beamLine.points = {{0, 0, 0}, {0, -GroundManager::kLaserHeight, 0}};
+    beamLine.SetWidth(0.22f, 0.22f);
+    auto glow = engine::MakeMaterial(engine::ShaderKind::Additive, Color::White(), "laser");
+    glow->SetColor("_TintColor", Color{1, 0.15f, 0.2f, 1});
+    glow->SetMainTexture(art::ToTexture(art::LaserTexture(), "laser"));
+    beamLine.SetSharedMaterial(glow);
+    Draw(Child(scene, laser, "CubeEnd"), art::CubeEndMesh(0.35f),
+         engine::MakeMaterial(engine::ShaderKind::Unlit, Color{1, 0.35f, 0.4f, 1}, "cubeEnd"));
+    GameObject& death = Child(scene, laser, "DeathTrigger", {0, -GroundManager::kLaserHeight / 2, 0});
+    death.AddComponent<engine::BoxCollider>(Vector3{0.25f, GroundManager::kLaserHeight, 1}).SetIsTrigger(true);
+    death.AddComponent<DeathTrigger>();
+
+    // A lily leaf with its flower floating between the tiles.
+    GameObject& lily = Child(scene, root, "WaterLily", {3.2f, 0, 1.5f});
+    lily.AddComponent<StickToWater>(0.0f);
+    lily.AddComponent<engine::BoxCollider>(Vector3{1.6f, 0.8f, 1.6f}).SetIsTrigger(true);
+    GameObject& sway = Child(scene, lily, "WaterLilyObject");
+    GameObject& leaf = Child(scene, sway, "WaterLily");
+    auto leafMat = engine::MakeMaterial(engine::ShaderKind::Lit, Color::White(), "leaf");
+    leafMat->SetMainTexture(art::ToTexture(art::LeafTexture(), "leaf"));
+    Draw(leaf, art::LilyLeafMesh(0.9f), leafMat);
+    Draw(Child(scene, leaf, "Flower"), art::FlowerMesh(), engine::MakeMaterial(engine::ShaderKind::Lit, Color::White()));
+    Burst(Child(scene, leaf, "PFX_ItemCollect"), 14, Color{1, 0.7f, 0.9f, 1}, 3, 0.25f, 0.7f);
+    Child(scene, lily, "TutorialQuad");
+    lily.AddComponent<Leaf>();
+
+    // A bubble with spikes, rising slowly from the water during a run.
+    GameObject& bubble = Child(scene, root, "Bubble", {-6.5f, 0, 0});
+    bubble.AddComponent<StickToWater>(-0.6f);
+    auto& body = bubble.AddComponent<engine::Rigidbody>();
+    body.SetUseGravity(false);
+    body.SetMass(1000);
+    body.SetFreezeRotation(true);
+    bubble.AddComponent<engine::SphereCollider>(0.5f);
+    auto bubbleMat = engine::MakeMaterial(engine::ShaderKind::TransparentLit, Color{0.8f, 0.95f, 1, 0.45f}, "bubble");
+    Draw(bubble, art::BubbleMesh(0.5f), bubbleMat);
+    GameObject& spikes = Child(scene, bubble, "Spikes");
+    spikes.SetTag("spike");
+    Draw(spikes, art::BubbleSpikesMesh(0.5f), engine::MakeMaterial(engine::ShaderKind::Lit, Color{0.35f, 0.35f, 0.4f, 1}));
+    spikes.AddComponent<engine::SphereCollider>(0.8f).SetIsTrigger(true);
+    spikes.AddComponent<DeathTrigger>();
+    GameObject& text = Child(scene, bubble, "QuestionText", {0, 0, 0.55f});
+    auto& q = text.AddComponent<engine::TextMesh>("?");
+    q.size = 0.5f;
+    q.color = Color{1, 1, 1, 1};
+    GameObject& shadow = Child(scene, bubble, "QuestionTextShadow", {0.03f, -0.03f, 0.54f});
+    auto& qs = shadow.AddComponent<engine::TextMesh>("?");
+    qs.size = 0.5f;
+    qs.color = Color{0, 0, 0, 0.5f};
+    auto& manager = bubble.AddComponent<BubbleManager>();
+    manager.questionTextObject = &text;
+    manager.questionTextShadowObject = &shadow;
+    return root;
+}
+
+engine::GameObject& MakeGemTemplate(engine::Scene& scene) {
+    GameObject& gem = scene.CreateTemplate("Gem");
+    auto& body = gem.AddComponent<engine::Rigidbody>();
+    body.SetIsKinematic(true);
+    body.SetUseGravity(false);
+    gem.AddComponent<engine::SphereCollider>(0.12f).SetIsTrigger(true);
+    Draw(gem, art::GemMesh(0.16f), engine::MakeMaterial(engine::ShaderKind::Lit, Color{0.3f, 0.85f, 1, 1}, "gem"));
+    auto& g = gem.AddComponent<Gem>();
+    GameObject& sparkle = Child(scene, gem, "IdleSparkle");
+    auto& idle = sparkle.AddComponent<engine::ParticleSystem>();
+    idle.looping = true;
+    idle.playOnAwake = true;
+    idle.burstCount = 0;
+    idle.emissionRate = 4;
+    idle.duration = 1;
+    idle.startSpeed = {0.05f, 0.2f};
+    idle.startSize = {0.15f, 0.3f};
+    idle.startLifetime = {0.5f, 0.9f};
+    idle.maxParticles = 8;
+    auto sparkleMat = engine::MakeMaterial(engine::ShaderKind::Additive, Color{0.8f, 1, 1, 1}, "sparkle");
+    sparkleMat->SetMainTexture(art::ToTexture(art::GemSparkleTexture(), "sparkle"));
+    idle.material = sparkleMat;
+    g.idleParticle = &idle;
+    g.collectedParticle = &Burst(Child(scene, gem, "CollectBurst"), 24, Color{0.5f, 0.95f, 1, 1}, 5, 0.3f, 0.6f);
+    return gem;
+}
+
+engine::GameObject& MakeBallTemplate(engine::Scene& scene, CostumeManager& costumes) {
+    GameObject& ball = scene.CreateTemplate("Ball");
+    ball.SetTag("Player");
+    auto& body = ball.AddComponent<engine::Rigidbody>();
+    body.SetMass(scene::kBallMass);
+    body.SetIsKinematic(true);  // hangs at its spawn point until the first tap
+    body.SetUseGravity(false);
+    body.SetFreezeRotation(true);
+    body.SetSleepingAllowed(false);  // a ball at rest on a rim still slides off it
+    ball.AddComponent<engine::SphereCollider>(scene::kBallRadius);
+    ball.AddComponent<engine::Interpolate>();
+    Draw(Child(scene, ball, "bodyBall"), art::BallMesh(), costumes.charMat);
+    Draw(Child(scene, ball, "eyes"), art::EyesMesh(), costumes.eyesMat);
+    Draw(Child(scene, ball, "kaşes"), art::EyebrowsMesh(),
+         engine::MakeMaterial(engine::ShaderKind::Lit, Color{0.12f, 0.08f, 0.06f, 1}, "eyebrows"));
+    GameObject& parts = Child(scene, ball, "Costumes");
+    auto& costume = ball.AddComponent<Costume>();
+    auto partMat = engine::MakeMaterial(engine::ShaderKind::Lit, Color::White(), "faceParts");
+    auto fields = costume.Parts();
+    auto names = art::FacePartNames();
+    for (std::size_t i = 0; i < names.size() && i < fields.size(); ++i) {
+        GameObject& part = Child(scene, parts, std::string(names[i]));
+        Draw(part, art::FacePartMesh(names[i]), partMat);
+        part.SetActive(false);
+        *fields[i] = &part;
+    }
+    ball.AddComponent<PlayerManager>();
+    return ball;
+}
 
 GameScene BuildGameScene(engine::Engine& engine) {
     engine::Scene& scene = engine.GetScene();
-    GameScene built;
+    engine.SystemOf<engine::PhysicsWorld>().SetGravity({0, scene::kGravity, 0});
+    GameScene s;
     scene.BeginBuild();
-    engine::GameObject& managers = scene.CreateObject("Managers");
-    built.dataManager = &scene.CreateObject("DataManager", &managers).AddComponent<DataManager>();
+
+    GameObject& managers = scene.CreateObject("Managers");
+    s.gameManager = &Child(scene, managers, "GameManager").AddComponent<GameManager>();
+    s.dataManager = &Child(scene, managers, "DataManager").AddComponent<DataManager>();
+    s.soundManager = &Child(scene, managers, "SoundManager").AddComponent<SoundManager>();
+    s.groundManager = &Child(scene, managers, "GroundManager").AddComponent<GroundManager>();
+    s.waterManager = &Child(scene, managers, "WaterManager").AddComponent<WaterManager>();
+    s.costumeManager = &Child(scene, managers, "CostumeManager").AddComponent<CostumeManager>();
+    s.gemManager = &Child(scene, managers, "GemManager").AddComponent<GemManager>();
+    s.colorChanger = &Child(scene, managers, "ColorChanger").AddComponent<ColorChanger>();
+    s.hsvColorChanger = &Child(scene, managers, "HSVColorChanger").AddComponent<HSVColorChanger>();
+    Child(scene, managers, "ParticleManager").AddComponent<ParticleManager>();
+
+    // Colours of the sky.
+    auto colors = art::BackgroundColors();
+    Color* fields[] = {&s.colorChanger->color1,  &s.colorChanger->color2,  &s.colorChanger->color3,
+                       &s.colorChanger->color4,  &s.colorChanger->color5,  &s.colorChanger->color6,
+                       &s.colorChanger->color7,  &s.colorChanger->color8,  &s.colorChanger->color9,
+                       &s.colorChanger->color10, &s.colorChanger->color11, &s.colorChanger->color12,
+                       &s.colorChanger->color13};
+    for (std::size_t i = 0; i < 13; ++i) *fields[i] = colors[i];
+
+    // Sounds, made in code.
+    for (std::string_view name : art::SoundNames()) s.soundManager->SetClipByName(name, art::SoundClip(name));
+
+    // Costumes: shared body and eye materials, and one skin per look.
+    CostumeManager& cm = *s.costumeManager;
+    cm.charMat = engine::MakeMaterial(engine::ShaderKind::Lit, Color::White(), "charMat");
+    cm.eyesMat = engine::MakeMaterial(engine::ShaderKind::Lit, Color::White(), "eyesMat");
+    engine::TextureRef* skins[] = {&cm.basketballTex, &cm.footballTex, &cm.smileyTex, &cm.ninjaTurtleTex,
+                                   &cm.golfballTex,   &cm.ball8Tex,    &cm.militaryTex, &cm.rainbowTex,
+                                   &cm.ninjaTex,      &cm.discoballTex, &cm.beachballTex, &cm.earthTex,
+                                   &cm.cowTex,        &cm.ladybugTex,  &cm.pandaTex,    &cm.birdTex,
+                                   &cm.giraffeTex,    &cm.pigTex,      &cm.duckTex,     &cm.sealionTex,
+                                   &cm.electroshockTex};
+    for (int id = 1; id <= 21; ++id)
+        *skins[id - 1] = art::ToTexture(art::SharedCostumeTexture(id), std::string(art::CostumeTextureName(id)));
+    cm.eyesOpenTex = art::ToTexture(art::EyesOpenTexture(), "eyesOpen");
+    cm.charMat->SetMainTexture(cm.basketballTex);
+    cm.eyesMat->SetMainTexture(cm.eyesOpenTex);
+
+    // Camera and light. The camera looks along -z at the track from (0, 15, 30).
+    GameObject& cameraObject = scene.CreateObject("Main Camera");
+    cameraObject.GetTransform().SetPosition(
+        {GameManager::kCameraHomeX, GameManager::kCameraHomeY, GameManager::kCameraHomeZ});
+    cameraObject.GetTransform().SetRotation(Quaternion::Euler(0, 180, 0));
+    auto& camera = cameraObject.AddComponent<engine::Camera>();
+    camera.fieldOfView = scene::kCameraFieldOfView;
+    camera.isMain = true;
+    camera.farClip = 400;
+    cameraObject.AddComponent<CameraManager>();
+    cameraObject.AddComponent<CameraResizer>();
+    cameraObject.AddComponent<engine::Interpolate>();
+    s.camera = &cameraObject;
+    GameObject& sun = scene.CreateObject("Sun");
+    sun.GetTransform().SetRotation(Quaternion::Euler(50, 200, 0));
+    auto& light = sun.AddComponent<engine::DirectionalLight>();
+    light.intensity = 1.0f;
+
+    // The water and the death volumes travel with the camera, so they cover the whole course.
+    auto follow = [&](const char* name, Vector3 world) -> GameObject& {
+        GameObject& o = scene.CreateObject(name, &cameraObject);
+        o.GetTransform().SetPosition(world);
+        o.GetTransform().SetRotation(Quaternion::Identity());
+        return o;
+    };
+    auto waterMat = engine::MakeMaterial(engine::ShaderKind::TransparentLit, Color{0.25f, 0.55f, 0.8f, 0.85f}, "water");
+    WaterManager& wm = *s.waterManager;
+    wm.camera = &camera;
+    for (auto [name, z, field] : {std::tuple{"Water1", WaterManager::water1StartZ - 38.0f, &wm.water1},
+                                  std::tuple{"Water2", WaterManager::water2StartZ - 38.0f, &wm.water2}}) {
+        GameObject& w = follow(name, {0, -0.2f, z});
+        engine::MeshRef mesh = art::WaterMesh(120, 76, 60, 38);
+        Draw(w, mesh, waterMat);
+        w.AddComponent<WaveAnimator>(mesh);
+        *field = &w;
+    }
+    GameObject& waterDeath = follow("WaterDeathTrigger", {0, scene::kWaterDeathTop - 5, 0});
+    waterDeath.AddComponent<engine::BoxCollider>(Vector3{80, 10, 4}).SetIsTrigger(true);
+    waterDeath.AddComponent<DeathTrigger>();
+    GameObject& ceiling = follow("CeilingDeathTrigger", {0, scene::kCeilingDeathBottom + 5, 0});
+    ceiling.AddComponent<engine::BoxCollider>(Vector3{80, 10, 4}).SetIsTrigger(true);
+    ceiling.AddComponent<DeathTrigger>();
+
+    // The track and its templates.
+    GameObject& tiles = scene.CreateObject("Tiles");
+    s.tileTemplate = &MakeTileTemplate(scene);
+    s.gemTemplate = &MakeGemTemplate(scene);
+    s.ballTemplate = &MakeBallTemplate(scene, cm);
+    s.groundManager->groundTile1Prefab = s.tileTemplate;
+    s.groundManager->tilesObjects = &tiles;
+    s.gemManager->gemPrefab = s.gemTemplate;
+    cm.playerPrefab = s.ballTemplate;
+
+    GameManager& gm = *s.gameManager;
+    gm.dataManager = s.dataManager;
+    gm.soundManager = s.soundManager;
+    gm.groundManager = s.groundManager;
+    gm.waterManager = s.waterManager;
+    gm.costumeManager = s.costumeManager;
+    gm.gemManager = s.gemManager;
+    gm.colorChanger = s.colorChanger;
+    gm.hsvColorChanger = s.hsvColorChanger;
+    gm.mainCamera = &camera;
+
     scene.EndBuild();
-    return built;
+    return s;
 }
 
 }  // namespace flonkit

@@ -1,18 +1,58 @@
-// Assembles the game's scene in code: the managers and their wiring. Tests, the headless
-// driver and the windowed game all call this, so each runs exactly the scene the player gets.
+// Assembles the game's scene in code: the managers and their wiring, the camera and light,
+// the water, the death volumes and the templates of the tile, the ball and the gem, with
+// every child name the game's classes look for. Tests, the headless driver and the windowed
+// game all call this, so each runs exactly the scene the player gets.
 #pragma once
 
 #include "engine/core/Engine.h"
 
 namespace flonkit {
 
+class ColorChanger;
+class CostumeManager;
 class DataManager;
+class GameManager;
+class GemManager;
+class GroundManager;
+class HSVColorChanger;
+class SoundManager;
+class WaterManager;
 
-// The managers of the scene, as wired; each lives as long as the scene.
+// Scene values the game's tuning relies on.
+namespace scene {
+inline constexpr float kGravity = -30;          // units per second squared
+inline constexpr float kBallMass = 12;          // a jump of 145 gives about 12 units per second up
+inline constexpr float kBallRadius = 0.5f;
+inline constexpr float kRimRadius = 1.4f;       // the rim's tube centre from the hoop's axis
+inline constexpr float kRimTube = 0.12f;
+inline constexpr float kLaserOffset = -4;       // the laser stands this far past its hoop
+inline constexpr float kCameraFieldOfView = 56;  // the water and the sky over the highest hoops
+inline constexpr float kWaterDeathTop = -0.1f;  // touching the water ends the run
+inline constexpr float kCeilingDeathBottom = 32;  // above the top of the view
+}  // namespace scene
+
+// The managers and templates of the scene, as wired; each lives as long as the scene.
 struct GameScene {
+    GameManager* gameManager = nullptr;
     DataManager* dataManager = nullptr;
+    SoundManager* soundManager = nullptr;
+    GroundManager* groundManager = nullptr;
+    WaterManager* waterManager = nullptr;
+    CostumeManager* costumeManager = nullptr;
+    GemManager* gemManager = nullptr;
+    ColorChanger* colorChanger = nullptr;
+    HSVColorChanger* hsvColorChanger = nullptr;
+    engine::GameObject* camera = nullptr;
+    engine::GameObject* tileTemplate = nullptr;
+    engine::GameObject* ballTemplate = nullptr;
+    engine::GameObject* gemTemplate = nullptr;
 };
 
 GameScene BuildGameScene(engine::Engine& engine);
+
+// The pieces, for tests that need one of them alone.
+engine::GameObject& MakeTileTemplate(engine::Scene& scene);
+engine::GameObject& MakeBallTemplate(engine::Scene& scene, CostumeManager& costumes);
+engine::GameObject& MakeGemTemplate(engine::Scene& scene);
 
 }  // namespace flonkit

@@ -179,6 +179,7 @@ void PhysicsWorldImpl::CreateBody(Rigidbody& rb) {
     def.linearDamping = rb.Drag();
     def.angularDamping = rb.AngularDrag();
     def.fixedRotation = rb.FreezeRotation();
+    if (!rb.SleepingAllowed()) def.allowSleep = false;
     b.body = world.CreateBody(&def);
     AddBodyRecord(b);
     rb.body_ = record.release();
@@ -327,6 +328,7 @@ Rigidbody::Rigidbody(const Rigidbody& other)
       isKinematic_(other.isKinematic_),
       useGravity_(other.useGravity_),
       freezeRotation_(other.freezeRotation_),
+      sleepingAllowed_(other.sleepingAllowed_),
       mass_(other.mass_),
       drag_(other.drag_),
       angularDrag_(other.angularDrag_) {}
@@ -379,6 +381,12 @@ void Rigidbody::SetDrag(float drag) {
 void Rigidbody::SetAngularDrag(float drag) {
     angularDrag_ = std::max(drag, 0.0f);
     if (body_) body_->body->SetAngularDamping(angularDrag_);
+}
+
+void Rigidbody::SetSleepingAllowed(bool allowed) {
+    sleepingAllowed_ = allowed;
+    if (!body_) return;
+    body_->body->SetSleepingAllowed(allowed);
 }
 
 void Rigidbody::SetFreezeRotation(bool freeze) {

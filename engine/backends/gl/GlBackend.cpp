@@ -51,17 +51,30 @@ out vec4 fragColor;
 void main() {
     vec4 base = texture(uTexture, vUv) * uColor * vColor;
 #ifdef LIT
-    // Colours are authored in sRGB: light them in linear space and convert back.
-    vec3 albedo = pow(base.rgb, vec3(2.2));
+    // Colours are authored in sRGB: light them in linear space and convert back. Gamma 2
+    // (a square and a square root) stands in for 2.2: the difference does not show, and six
+    // pow() per pixel are what software GL spends most of its time on.
+    vec3 albedo = base.rgb * base.rgb;
     vec3 v = normalize(uCameraPos - vWorldPos);
     vec3 n = normalize(vNormal);
-    if (dot(n, v) < 0.0) n = -n;  // two-sided: thin shapes are lit on the side we see
+    float nv = dot(n, v);
+    if (nv < 0.0) {  // two-sided: thin shapes are lit on the side we see
+        n = -n;
+        nv = -nv;
+    }
     float diffuse = max(dot(n, uToLight), 0.0);
     vec3 h = normalize(uToLight + v);
-    float specular = pow(max(dot(n, h), 0.0), 48.0) * 0.35;
-    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.15;
+    // (n.h)^48 by squaring: x^16 * x^32.
+    float s1 = max(dot(n, h), 0.0);
+    float s2 = s1 * s1;
+    float s4 = s2 * s2;
+    float s8 = s4 * s4;
+    float s16 = s8 * s8;
+    float specular = s16 * s16 * s16 * 0.35;
+    float r = 1.0 - nv;
+    float rim = r * r * r * 0.15;
     vec3 lit = albedo * (uAmbient + uLightColor * diffuse) + uLightColor * specular + albedo * rim;
-    fragColor = vec4(pow(lit, vec3(1.0 / 2.2)), base.a);
+    fragColor = vec4(sqrt(lit), base.a);
 #else
     fragColor = base;
 #endif
@@ -164,7 +177,7 @@ struct GlBackend::State {
     GLuint dynamicVao = 0, dynamicVbo = 0, dynamicIbo = 0;
     GLuint overlayVao = 0, overlayVbo = 0;
     std::uint64_t frame = 0;
-    std::vector<std::uint8_t> flipped;
+    std::vector<std::uint8_t> flipped, mip;
     std::vector<WorldVertex> staging;
     int lastWidth = 0, lastHeight = 0;
 
@@ -256,14 +269,45 @@ struct GlBackend::State {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
         if (t->smooth) {
-            glGenerateMipmap(GL_TEXTURE_2D);
+            UploadMipmaps(img.width, img.height);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         } else {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         }
         t->backendVersion = t->Version();
+    }
+
+    // The smaller levels of the picture in `flipped` (level 0, already uploaded), halved with a
+    // box filter on the CPU. glGenerateMipmap would do it on the GPU, but software GL compiles
+    // a blit pipeline for it first, which cost ~100 ms of the first frame.
+    void UploadMipmaps(int width, int height) {
+        int level = 0;
+        std::vector<std::uint8_t>& src = flipped;
+        while (width > 1 || height > 1) {
+            const int w = std::max(1, width / 2), h = std::max(1, height / 2);
+            mip.resize(static_cast<std::size_t>(w) * h * 4);
+            for (int y = 0; y < h; ++y) {
+                const int y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
+                for (int x = 0; x < w; ++x) {
+                    const int x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
+                    const std::uint8_t* a = &src[(static_cast<std::size_t>(y0) * width + x0) * 4];
+                    const std::uint8_t* b = &src[(static_cast<std::size_t>(y0) * width + x1) * 4];
+                    const std::uint8_t* c = &src[(static_cast<std::size_t>(y1) * width + x0) * 4];
+                    const std::uint8_t* d = &src[(static_cast<std::size_t>(y1) * width + x1) * 4];
+                    std::uint8_t* out = &mip[(static_cast<std::size_t>(y) * w + x) * 4];
+                    for (int k = 0; k < 4; ++k) out[k] = static_cast<std::uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+                }
+            }
+            ++level;
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, mip.data());
+            src.swap(mip);  // this level is the next one's source
+            width = w;
+            height = h;
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
     }
 
     // Binds the mesh's vertex array, uploading it when needed; the index count it holds.

@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
@@ -17,6 +18,15 @@ struct Window::Sdl {
 };
 
 namespace {
+// Mesa's llvmpipe and softpipe, SwiftShader, Apple's and Microsoft's fallbacks.
+bool IsSoftwareRenderer(const char* renderer) {
+    if (!renderer) return false;
+    std::string r = renderer;
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "SwiftShader", "Software", "GDI Generic"})
+        if (r.find(name) != std::string::npos) return true;
+    return false;
+}
+
 void SetGlAttributes(int samples) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -43,24 +53,39 @@ Window::Window(WindowConfig config) : sdl_(std::make_unique<Sdl>()) {
     }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    flags |= config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    // Software GL (virtual displays, CI) pays for every sample on the CPU: no multisampling there.
+    // Software GL (virtual displays, CI) pays for every sample on the CPU, in time, memory and
+    // start-up (a multisampled visual costs ~100 ms more to open on llvmpipe): no multisampling
+    // there. Which GL we have shows only once a context exists, so the window opens first
+    // without samples and hidden; on hardware it is opened again with them.
     const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE");
     if (software && *software && *software != '0') config.msaaSamples = 0;
-    for (int samples : {config.msaaSamples, 0}) {
+    auto open = [&](int samples, bool hidden) {
         SetGlAttributes(samples);
         sdl_->window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        config.width, config.height, flags);
-        if (sdl_->window) {
-            sdl_->context = SDL_GL_CreateContext(sdl_->window);
-            if (sdl_->context) {
-                msaaSamples_ = samples;
-                break;
+                                        config.width, config.height,
+                                        flags | (hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN));
+        if (sdl_->window) sdl_->context = SDL_GL_CreateContext(sdl_->window);
+        msaaSamples_ = sdl_->context ? samples : 0;
+        return sdl_->context != nullptr;
+    };
+    auto discard = [&] {
+        if (sdl_->context) SDL_GL_DeleteContext(sdl_->context);
+        if (sdl_->window) SDL_DestroyWindow(sdl_->window);
+        sdl_->context = nullptr;
+        sdl_->window = nullptr;
+    };
+    const bool wantsSamples = config.msaaSamples > 0;
+    if (open(0, config.hidden || wantsSamples) && wantsSamples) {
+        SDL_GL_MakeCurrent(sdl_->window, sdl_->context);
+        if (IsSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)))) {
+            if (!config.hidden) SDL_ShowWindow(sdl_->window);
+        } else {
+            discard();
+            if (!open(config.msaaSamples, config.hidden)) {
+                discard();
+                open(0, config.hidden);
             }
-            SDL_DestroyWindow(sdl_->window);
-            sdl_->window = nullptr;
         }
-        if (samples == 0) break;
     }
     if (!sdl_->window) {
         error_ = WindowError::WindowCreateFailed;

@@ -1,6 +1,7 @@
-// The desktop window: an SDL2 window with an OpenGL 3.3 core context (4x multisampling when
-// the driver offers it), the event pump that feeds the engine's Input and pause state, and
-// presenting. RunWindowed is the app's frame loop: events, Frame, present, pace.
+// The desktop window: an SDL2 window with an OpenGL 3.3 core context (4x multisampling on
+// hardware GL that offers it, never on software GL), the event pump that feeds the engine's
+// Input and pause state, and presenting. RunWindowed is the app's frame loop: events, Frame,
+// present, pace.
 #pragma once
 
 #include <chrono>
@@ -21,7 +22,7 @@ struct WindowConfig {
     int height = 960;
     bool resizable = true;
     bool hidden = false;
-    int msaaSamples = 4;  // 0 for none; falls back silently when unavailable
+    int msaaSamples = 4;  // 0 for none; falls back silently when unavailable or when GL is software
     // From when the time to the first present is counted (default: when the window is made).
     std::optional<std::chrono::steady_clock::time_point> launchTime;
 };

@@ -18,7 +18,9 @@
 #include "engine/backends/gl/GlBackend.h"
 #include "engine/backends/sdl/Window.h"
 #include "engine/core/Simulation.h"
+#include "engine/render/Camera.h"
 #include "engine/render/ImageIO.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "TestScene.h"
 
@@ -120,6 +122,48 @@ TEST(WindowSmoke, DrawsALitSceneThatCaptureReadsBack) {
     for (std::size_t i = 0; i < shot.rgba.size(); i += 4 * 37)
         distinct.insert(shot.rgba[i] << 16 | shot.rgba[i + 1] << 8 | shot.rgba[i + 2]);
     EXPECT_GT(distinct.size(), 50u) << "the picture is nearly uniform";
+}
+
+// A picture drawn much smaller than it is must show the average of its texels, not a few of
+// them: a one-texel black and white checker a third of its size reads as mid grey.
+TEST(WindowSmoke, SmoothTexturesAreMipmapped) {
+    VirtualDisplay display;
+    if (!display.Ready()) {
+        if (display.Reason().find("not installed") != std::string::npos) GTEST_SKIP() << display.Reason();
+        FAIL() << display.Reason();
+    }
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    engine::Window window;
+    ASSERT_TRUE(window.IsOpen()) << window.ErrorText();
+    engine::Simulation sim;
+    engine::Engine& engine = sim.GetEngine();
+    auto& renderer = engine.AddSystem<engine::Renderer>(engine, std::make_unique<engine::GlBackend>());
+    engine::Scene& scene = sim.GetScene();
+    auto& cam = scene.CreateObject("Camera");
+    auto& camera = cam.AddComponent<engine::Camera>();
+    camera.backgroundColor = engine::Color{1, 0, 0, 1};
+    engine::Image checker(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) checker.Set(x, y, (x + y) % 2 ? engine::Color::White() : engine::Color::Black());
+    auto material = engine::MakeMaterial(engine::ShaderKind::Unlit);
+    material->SetMainTexture(std::make_shared<engine::Texture>(std::move(checker)));
+    auto& quad = scene.CreateObject("Quad");
+    quad.GetTransform().SetPosition({0, 0, 40});  // about 21 pixels across: a third of the texels
+    quad.AddComponent<engine::MeshRenderer>(engine::meshes::Quad(), material);
+
+    window.PollEvents(engine);
+    engine.Frame(1.0f / 120.0f);
+    engine::Image shot = renderer.CaptureScreen();
+    window.Present();
+    ASSERT_FALSE(shot.Empty());
+    // Every pixel of the quad's middle, not only where texels happen to blend evenly.
+    for (int dy = -6; dy <= 6; dy += 3)
+        for (int dx = -6; dx <= 6; dx += 3) {
+            engine::Color c = shot.At(shot.width / 2 + dx, shot.height / 2 + dy);
+            SCOPED_TRACE(testing::Message() << "pixel offset " << dx << ", " << dy);
+            EXPECT_NEAR(c.r, 0.5f, 0.1f);
+            EXPECT_NEAR(c.b, 0.5f, 0.1f);
+        }
 }
 
 }  // namespace

@@ -1,0 +1,152 @@
+#include "app/Bot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/core/GameManager.h"
+#include "game/course/GroundManager.h"
+#include "game/course/Tile.h"
+#include "game/player/PlayerManager.h"
+#include "game/scene/GameScene.h"
+
+namespace flonkit {
+namespace {
+
+constexpr float kHorizon = 2.2f;          // seconds looked ahead
+constexpr float kCentreWindow = 0.5f;     // how far from the hoop's axis the ball may cross its plane
+constexpr float kAim = 0.08f;             // where the bot likes it to cross
+constexpr float kRimClearance = scene::kBallRadius + scene::kRimTube + 0.05f;
+
+// What the bot sees of the next hoop: its pose now and how it moves.
+struct HoopView {
+    float step = 0.02f;  // the physics step the ball moves in
+    engine::Vector3 centre;
+    engine::Quaternion rotation;
+    float speed = 0;     // vertical, units per second; 0 when it does not move
+    float top = 0, bottom = 0;
+    engine::Vector3 laser;  // bottom end of the beam's live part is the water
+    bool laserLive = true;
+
+    // The hoop's centre height after t seconds, bouncing between its ends.
+    float HeightAfter(float t) const {
+        if (speed == 0) return centre.y;
+        float y = centre.y, v = speed;
+        for (float s = 0; s < t; s += step) {
+            if (y >= top) v = -std::fabs(v);
+            else if (y <= bottom) v = std::fabs(v);
+            y += v * step;
+        }
+        return y;
+    }
+};
+
+enum class Outcome { Scores, Misses, Dies };
+float gLastCrossX = 0;
+
+// Follows the ball's flight from (p, vy) step by step, as the physics moves it (velocity first,
+// then position; `forward` units along -x per step), and tells what happens at the next hoop.
+Outcome Fly(engine::Vector3 p, float vy, float g, float forward, const HoopView& hoop) {
+    engine::Quaternion inverse = hoop.rotation.Inverse();
+    const float dt = hoop.step;
+    float lastLocalY = 0;
+    bool first = true;
+    for (float t = 0; t < kHorizon; t += dt) {
+        float hy = hoop.HeightAfter(t);
+        engine::Vector3 local = inverse * (p - engine::Vector3{hoop.centre.x, hy, hoop.centre.z});
+        if (!first && lastLocalY > 0 && local.y <= 0) {
+            gLastCrossX = local.x;
+            return std::fabs(local.x) < kCentreWindow ? Outcome::Scores : Outcome::Misses;
+        }
+        // Touching the rim from above or below spoils the pass.
+        for (float side : {-1.0f, 1.0f}) {
+            float dx = local.x - side * scene::kRimRadius, dy = local.y;
+            if (dx * dx + dy * dy < kRimClearance * kRimClearance) return Outcome::Misses;
+        }
+        if (hoop.laserLive && p.x <= hoop.laser.x + scene::kBallRadius && p.y < GroundManager::kLaserHeight + scene::kBallRadius)
+            return Outcome::Dies;
+        if (p.y < 1.0f || p.y > scene::kCeilingDeathBottom - 1) return Outcome::Dies;
+        lastLocalY = local.y;
+        first = false;
+        vy += g * dt;
+        p.x -= forward;
+        p.y += vy * dt;
+    }
+    return Outcome::Misses;
+}
+
+}  // namespace
+
+bool Bot::WantsTap(engine::Engine& engine) {
+    GameManager* game = GameManager::Current;
+    if (!game || !game->play || !game->activePlayerManager) return false;
+    PlayerManager& ball = *game->activePlayerManager;
+    long long frame = engine.GetTime().FrameCount();
+    if (ball.lifeTime < 0.8f) return false;
+    if (ball.playerStatus == PlayerStatus::ElectroBuggy || ball.playerStatus == PlayerStatus::ReservedJump) return false;
+    auto tap = [&] {
+        if (frame - lastTapFrame_ < 4) return false;  // no faster than a person taps
+        lastTapFrame_ = frame;
+        return true;
+    };
+    if (ball.playerStatus == PlayerStatus::Idle) return tap();
+
+    engine::Vector3 p = ball.rb->Position();
+    float vy = ball.rb->Velocity().y;
+    float g = engine.SystemOf<engine::PhysicsWorld>().Gravity().y;
+    float jump = ball.jumpPower / ball.rb->Mass();
+    bool advancing = ball.playerStatus == PlayerStatus::Jumping || ball.playerStatus == PlayerStatus::FrontHooping;
+    float forward = advancing ? game->move : 0;  // per physics step
+
+    // The nearest live hoop the ball has not yet passed.
+    const Tile* next = nullptr;
+    for (const Tile* tile : game->groundManager->tileList) {
+        if (tile->destroyStarted || !tile->Object().ActiveInHierarchy()) continue;
+        if (tile->GetTransform().Position().x < p.x + 0.8f) {
+            next = tile;
+            break;
+        }
+    }
+    if (!next) return false;  // nothing left to aim at: the run is lost
+    HoopView hoop;
+    hoop.step = engine.GetTime().FixedDeltaTime();
+    hoop.centre = next->GetTransform().Position();
+    hoop.rotation = next->GetTransform().Rotation();
+    if (next->movementActive) {
+        hoop.speed = next->movementSpeed;
+        hoop.top = next->movementStartPoint.y;
+        hoop.bottom = next->movementEndPoint.y;
+    }
+    hoop.laser = next->laserMesh->GetTransform().Position();
+    // Like a person, the bot judges each hoop's place a little wrong.
+    if (aimedHoop_ != next) {
+        aimedHoop_ = next;
+        aim_ = random_.Range(-aimError_, aimError_);
+    }
+    hoop.centre.x += aim_;
+
+    // Just through the hoop and still inside its volumes: let the pass count before jumping.
+    engine::Vector3 rel = hoop.rotation.Inverse() * (p - hoop.centre);
+    if (rel.y < 0.2f && rel.y > -1.8f && std::fabs(rel.x) < scene::kRimRadius && vy < 0) return false;
+    Outcome wait = Fly(p, vy, g, forward, hoop);
+    Outcome now = Fly(p, jump, g, forward, hoop);
+    if (wait == Outcome::Scores) return false;
+    if (now == Outcome::Scores) {
+        // Tapping later moves the crossing towards -x: wait for the ball to cross near the axis,
+        // unless waiting one more step would lose the chance.
+        float crossNow = gLastCrossX;
+        engine::Vector3 later = p;
+        float laterVy = vy + g * hoop.step;
+        later.x -= forward;
+        later.y += laterVy * hoop.step;
+        bool laterScores = Fly(later, jump, g, forward, hoop) == Outcome::Scores;
+        if (crossNow <= kAim || !laterScores) return tap();
+        return false;
+    }
+    // Neither lands it yet. Keep the ball high enough for a later tap to, without flying off.
+    float hoopY = hoop.HeightAfter(std::max(0.0f, (p.x - hoop.centre.x) / std::max(forward, 0.01f) * hoop.step));
+    if (vy < 0 && p.y < hoopY - 0.6f) return tap();
+    if (wait == Outcome::Dies && now != Outcome::Dies && vy < 0) return tap();
+    return false;
+}
+
+}  // namespace flonkit

@@ -1,0 +1,33 @@
+// A bot that plays through the same input path as a player: it presses the pointer at
+// mid-height. It decides only from what is on screen now: the ball, the live hoops ahead and
+// their motion. Used by --autoplay, the playability tests and the benchmarks.
+#pragma once
+
+#include "engine/core/Simulation.h"
+#include "engine/math/Random.h"
+
+namespace flonkit {
+
+class Bot {
+public:
+    // `seed` drives the bot's own unsteadiness (never the game's random source): like a person,
+    // it misjudges where each hoop is by up to `aimError` units, so runs end sooner or later.
+    explicit Bot(std::uint64_t seed = 1, float aimError = 1.3f) : random_(seed ^ 0x9e3779b97f4a7c15ULL), aimError_(aimError) {}
+
+    // Looks at the scene before a frame and says whether to tap in it.
+    bool WantsTap(engine::Engine& engine);
+    // Where the bot taps: the middle of the screen.
+    static engine::Vector2 TapPosition(engine::Engine& engine) {
+        engine::Vector2 s = engine.GetInput().ScreenSize();
+        return {s.x * 0.5f, s.y * 0.5f};
+    }
+
+private:
+    long long lastTapFrame_ = -1000;
+    engine::Random random_;
+    float aimError_;
+    const void* aimedHoop_ = nullptr;
+    float aim_ = 0;
+};
+
+}  // namespace flonkit

@@ -1,0 +1,43 @@
+// One run of the executable: the game (or the engine demo), windowed or headless, played by a
+// person or by the bot, optionally recorded or replayed.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace flonkit {
+
+struct SessionOptions {
+    bool headless = false;
+    bool engineDemo = false;
+    bool autoplay = false;
+    int runs = 0;           // with autoplay: runs to play before quitting (0: no limit)
+    double quitAfter = 0;   // seconds of game time (0: no limit)
+    std::optional<std::uint64_t> seed;
+    std::filesystem::path dataDir;
+    std::filesystem::path record;  // write a recording here
+    std::filesystem::path replay;  // play this recording back
+    std::filesystem::path screenshot;  // with screenshotAt: a PNG of the window at that game time
+    double screenshotAt = -1;
+};
+
+// What a session ended with: enough to tell two sessions apart to the bit.
+struct SessionSummary {
+    int runs = 0;
+    double medianScore = 0;
+    int maxScore = 0;
+    int score = 0;  // of the last run
+    int gems = 0;   // the balance at the end
+    float ballX = 0, ballY = 0;  // where the last ball was
+    std::int64_t frames = 0;
+    double simSeconds = 0;
+    std::uint64_t stateHash = 0;
+};
+
+// Runs the session to its end; returns the process exit code. `summary`, when given, receives
+// the figures of the final line.
+int RunSession(const SessionOptions& options, SessionSummary* summary = nullptr);
+
+}  // namespace flonkit

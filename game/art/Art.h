@@ -1,0 +1,16 @@
+// Everything the game draws and plays, made in code rather than loaded: no asset files.
+// The scene assembly takes its meshes, textures, colours and clips from here; nothing in
+// this folder knows about scene objects or the game's behaviours.
+//   BallLayout.h  the ball's texture mapping and where the eyes sit
+//   Textures.h    the 21 costume skins, the open eyes, laser/gem/particle/leaf/net/bubble textures
+//   Meshes.h      ball, eyes, eyebrows, 15 face parts, hoop and net, laser end, gem, water and
+//                 its waves, lily leaf and flower, bubble and spikes
+//   Palette.h     the 13 background colours and the course's material colours
+//   Sounds.h      the 15 named clips, music included
+#pragma once
+
+#include "game/art/BallLayout.h"
+#include "game/art/Meshes.h"
+#include "game/art/Palette.h"
+#include "game/art/Sounds.h"
+#include "game/art/Textures.h"

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Whole-process figures of the windowed engine demo against the bare SDL2 + GL window
+# (bench/bare_gl: 540x960, 120 fps, clears and presents only), side by side on one virtual X
+# display under the same conditions: time to the first presented frame, CPU cores used, peak
+# memory and frames per second. Each program runs RUNS times, alternating; medians are shown
+# with the ratios to the bare window and the goals (first frame within 1.3x, CPU within 1.5x,
+# peak memory within 15 MiB).
+#
+# Usage: tools/measure-window.sh [build-dir=build] [seconds=10] [runs=3]
+#   FLONKIT_BIN=path overrides the game binary (default <build-dir>/app/flonkit).
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$root/build}"
+seconds="${2:-10}"
+runs="${3:-3}"
+bare="$build/bench/bare_gl"
+game="${FLONKIT_BIN:-$build/app/flonkit}"
+timer=/usr/bin/time  # Debian's "time" package, for user/system CPU and the peak RSS
+
+for f in "$bare" "$game" "$timer" /usr/bin/Xvfb; do
+  [ -x "$f" ] || { echo "measure-window: $f is missing (build it, or run tools/install-deps.sh)" >&2; exit 2; }
+done
+
+work="$(mktemp -d)"
+display=97
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 540x960x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+cleanup() { kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
+[ -e "/tmp/.X11-unix/X$display" ] || { echo "measure-window: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$display"
+
+# One run: "first_ms cores rss_kib fps" on stdout.
+measure() {
+  local kind="$1" out="$work/out" tm="$work/time"
+  if [ "$kind" = bare ]; then
+    "$timer" -f "%U %S %e %M" -o "$tm" "$bare" "$seconds" >"$out" 2>&1
+  else
+    "$timer" -f "%U %S %e %M" -o "$tm" "$game" --engine-demo --quit-after "$seconds" \
+      --data-dir "$work/data" >"$out" 2>&1
+  fi
+  local first fps
+  first="$(grep -o 'first frame presented after [0-9.]*' "$out" | head -1 | awk '{print $5}')"
+  if [ "$kind" = bare ]; then
+    fps="$(sed -n 's/.*(\([0-9.]*\) fps).*/\1/p' "$out" | head -1)"
+  else
+    # Frames over the game seconds they covered (game time runs with the wall clock here).
+    fps="$(sed -n 's/.* \([0-9]*\) frames, \([0-9.]*\) s of game time.*/\1 \2/p' "$out" | head -1 |
+      awk '{ if ($2 > 0) printf "%.1f", $1 / $2 }')"
+  fi
+  [ -n "$first" ] && [ -n "$fps" ] || { echo "measure-window: no figures from $kind:" >&2; cat "$out" >&2; exit 1; }
+  awk -v first="$first" -v fps="$fps" '{ printf "%s %.3f %d %s\n", first, ($1 + $2) / $3, $4, fps }' "$tm"
+}
+
+for i in $(seq "$runs"); do
+  measure bare >>"$work/bare"
+  measure game >>"$work/game"
+done
+
+median() {  # column $1 of file $2
+  awk -v c="$1" '{print $c}' "$2" | sort -g |
+    awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
+}
+
+echo "Engine demo vs bare GL window, $runs runs of $seconds s each, alternating; medians"
+echo "(Xvfb $DISPLAY 540x960x24, software GL; LP_NUM_THREADS=${LP_NUM_THREADS:-default}," \
+  "SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-default}; $(nproc) cores)"
+printf "%-24s %12s %12s %10s %10s\n" "" "first frame" "CPU cores" "peak RSS" "fps"
+for kind in bare game; do
+  label=$([ "$kind" = bare ] && echo "bare_gl" || echo "flonkit --engine-demo")
+  printf "%-24s %9.1f ms %12.3f %6.1f MiB %10.1f\n" "$label" "$(median 1 "$work/$kind")" "$(median 2 "$work/$kind")" \
+    "$(awk -v k="$(median 3 "$work/$kind")" 'BEGIN{print k / 1024}')" "$(median 4 "$work/$kind")"
+done
+awk -v bf="$(median 1 "$work/bare")" -v gf="$(median 1 "$work/game")" \
+    -v bc="$(median 2 "$work/bare")" -v gc="$(median 2 "$work/game")" \
+    -v bm="$(median 3 "$work/bare")" -v gm="$(median 3 "$work/game")" 'BEGIN {
+  ff = gf / bf; cc = gc / bc; mm = (gm - bm) / 1024
+  printf "%-24s %10.2fx %11.2fx %+6.1f MiB\n", "demo / bare", ff, cc, mm
+  printf "%-24s %11s %12s %10s\n", "goal", "<= 1.30x", "<= 1.50x", "<= +15 MiB"
+  printf "%-24s %11s %12s %10s\n", "", (ff <= 1.3 ? "met" : "MISSED"), (cc <= 1.5 ? "met" : "MISSED"),
+    (mm <= 15 ? "met" : "MISSED")
+}'
+echo
+echo "Each run (first ms, cores, RSS KiB, fps):"
+paste -d' ' <(sed 's/^/bare /' "$work/bare") <(sed 's/^/| demo /' "$work/game")
