@@ -166,6 +166,7 @@ int RunSession(const SessionOptions& o, SessionSummary* summary) {
             if (!engine::WritePng(shot, o.screenshot)) engine::Log().warn("could not write {}", o.screenshot.string());
         }
         if (window) {
+            window->ApplyVSync(engine.VSyncCount());
             window->Present();
             pacer.SetTargetFrameRate(engine.VSyncCount() > 0 ? 0 : engine.TargetFrameRate());
             pacer.Wait();

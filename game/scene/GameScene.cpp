@@ -54,6 +54,16 @@ engine::ParticleSystem& Burst(GameObject& o, int count, Color color, float speed
     return p;
 }
 
+// The leaf turns itself about its own z and sways about x from lying upright: its shapes are
+// made standing in the x-y plane, facing -z, so that the sway lays them flat on the water.
+engine::MeshRef Standing(engine::MeshRef mesh) {
+    Quaternion turn = Quaternion::Euler(-90, 0, 0);
+    for (auto& p : mesh->positions) p = turn * p;
+    for (auto& n : mesh->normals) n = turn * n;
+    mesh->Changed();
+    return mesh;
+}
+
 }  // namespace
 
 engine::GameObject& MakeTileTemplate(engine::Scene& scene) {
@@ -89,7 +99,7 @@ engine::GameObject& MakeTileTemplate(engine::Scene& scene) {
     auto& beamLine = beam.AddComponent<engine::LineRenderer>();
     beamLine.useWorldSpace = false;
     beamLine.points = {{0, 0, 0}, {0, -GroundManager::kLaserHeight, 0}};
-    beamLine.SetWidth(0.22f, 0.22f);
+    beamLine.SetWidth(0.35f, 0.35f);
     auto glow = engine::MakeMaterial(engine::ShaderKind::Additive, Color::White(), "laser");
     glow->SetColor("_TintColor", Color{1, 0.15f, 0.2f, 1});
     glow->SetMainTexture(art::ToTexture(art::LaserTexture(), "laser"));
@@ -108,8 +118,8 @@ engine::GameObject& MakeTileTemplate(engine::Scene& scene) {
     GameObject& leaf = Child(scene, sway, "WaterLily");
     auto leafMat = engine::MakeMaterial(engine::ShaderKind::Lit, Color::White(), "leaf");
     leafMat->SetMainTexture(art::ToTexture(art::LeafTexture(), "leaf"));
-    Draw(leaf, art::LilyLeafMesh(0.9f), leafMat);
-    Draw(Child(scene, leaf, "Flower"), art::FlowerMesh(), engine::MakeMaterial(engine::ShaderKind::Lit, Color::White()));
+    Draw(leaf, Standing(art::LilyLeafMesh(0.9f)), leafMat);
+    Draw(Child(scene, leaf, "Flower"), Standing(art::FlowerMesh()), engine::MakeMaterial(engine::ShaderKind::Lit, Color::White()));
     Burst(Child(scene, leaf, "PFX_ItemCollect"), 14, Color{1, 0.7f, 0.9f, 1}, 3, 0.25f, 0.7f);
     Child(scene, lily, "TutorialQuad");
     lily.AddComponent<Leaf>();
@@ -276,7 +286,7 @@ GameScene BuildGameScene(engine::Engine& engine) {
     wm.camera = &camera;
     for (auto [name, z, field] : {std::tuple{"Water1", WaterManager::water1StartZ - 38.0f, &wm.water1},
                                   std::tuple{"Water2", WaterManager::water2StartZ - 38.0f, &wm.water2}}) {
-        GameObject& w = follow(name, {0, -0.2f, z});
+        GameObject& w = follow(name, {0, -0.2f, z + 12});
         engine::MeshRef mesh = art::WaterMesh(120, 76, 60, 38);
         Draw(w, mesh, waterMat);
         w.AddComponent<WaveAnimator>(mesh);
