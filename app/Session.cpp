@@ -108,6 +108,9 @@ int RunSession(const SessionOptions& o, SessionSummary* summary) {
         renderer.AddOverlayProvider(&engine.SystemOf<engine::UiSystem>());
     }
 
+    // Nobody sees a headless frame: skip putting it together.
+    if (!window) engine.SystemOf<engine::Renderer>().SetCollectUnshownFrames(false);
+
     Recording recording;
     recording.seed = config.seed;
     recording.frameSeconds = config.frameSeconds;

@@ -236,6 +236,10 @@ void Renderer::Render(float interpolation) {
     frame_.screenHeight = static_cast<int>(screen.y);
 
     UpdateInterpolation(interpolation);
+    if (!collectUnshown_ && !backend_->Presents()) {
+        lastDrawCalls_ = 0;
+        return;
+    }
 
     Camera* camera = MainCamera();
     frame_.hasCamera = camera != nullptr;

@@ -42,6 +42,9 @@ public:
     RenderBackend& Backend() { return *backend_; }
     // Whether frames are shown anywhere (false headless).
     bool Presents() const { return backend_->Presents(); }
+    // Headless, frames are still assembled (so draw calls can be counted) unless this is
+    // switched off, as bots and benchmarks do for speed.
+    void SetCollectUnshownFrames(bool collect) { collectUnshown_ = collect; }
 
     // The enabled camera flagged main, else the first enabled one; nullptr when none.
     Camera* MainCamera() const;
@@ -79,6 +82,7 @@ public:
     Matrix4 DrawMatrix(const GameObject& object) const;
 
 private:
+    bool collectUnshown_ = true;
     template <class T>
     static void Erase(std::vector<T*>& v, T* item) {
         for (std::size_t i = 0; i < v.size(); ++i)
