@@ -7,7 +7,8 @@
 # peak memory within 15 MiB).
 #
 # Usage: tools/measure-window.sh [build-dir=build] [seconds=10] [runs=3]
-#   FLONKIT_BIN=path overrides the game binary (default <build-dir>/app/flonkit).
+#   FLONKIT_BIN=path overrides the game binary (default <build-dir>/app/flonkit);
+#   FLONKIT_ARGS="--autoplay --seed 1" measures the game played by the bot instead of the demo.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -16,6 +17,8 @@ seconds="${2:-10}"
 runs="${3:-3}"
 bare="$build/bench/bare_gl"
 game="${FLONKIT_BIN:-$build/app/flonkit}"
+# What the game runs: the engine demo, or e.g. FLONKIT_ARGS="--autoplay --seed 1" for the game.
+game_args="${FLONKIT_ARGS:---engine-demo}"
 timer=/usr/bin/time  # Debian's "time" package, for user/system CPU and the peak RSS
 
 for f in "$bare" "$game" "$timer" /usr/bin/Xvfb; do
@@ -39,7 +42,7 @@ measure() {
   if [ "$kind" = bare ]; then
     "$timer" -f "%U %S %e %M" -o "$tm" "$bare" "$seconds" >"$out" 2>&1
   else
-    "$timer" -f "%U %S %e %M" -o "$tm" "$game" --engine-demo --quit-after "$seconds" \
+    "$timer" -f "%U %S %e %M" -o "$tm" "$game" $game_args --quit-after "$seconds" \
       --data-dir "$work/data" >"$out" 2>&1
   fi
   local first fps
@@ -48,7 +51,9 @@ measure() {
     fps="$(sed -n 's/.*(\([0-9.]*\) fps).*/\1/p' "$out" | head -1)"
   else
     # Frames over the game seconds they covered (game time runs with the wall clock here).
-    fps="$(sed -n 's/.* \([0-9]*\) frames, \([0-9.]*\) s of game time.*/\1 \2/p' "$out" | head -1 |
+    # (the demo prints "N frames, S s of game time", the game a JSON line with "frames" and "sim_seconds")
+    fps="$( { sed -n 's/.* \([0-9]*\) frames, \([0-9.]*\) s of game time.*/\1 \2/p' "$out";
+              sed -n 's/.*"frames":\([0-9]*\),"sim_seconds":\([0-9.]*\).*/\1 \2/p' "$out"; } | head -1 |
       awk '{ if ($2 > 0) printf "%.1f", $1 / $2 }')"
   fi
   [ -n "$first" ] && [ -n "$fps" ] || { echo "measure-window: no figures from $kind:" >&2; cat "$out" >&2; exit 1; }
@@ -70,7 +75,7 @@ echo "(Xvfb $DISPLAY 540x960x24, software GL; LP_NUM_THREADS=${LP_NUM_THREADS:-d
   "SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-default}; $(nproc) cores)"
 printf "%-24s %12s %12s %10s %10s\n" "" "first frame" "CPU cores" "peak RSS" "fps"
 for kind in bare game; do
-  label=$([ "$kind" = bare ] && echo "bare_gl" || echo "flonkit --engine-demo")
+  label=$([ "$kind" = bare ] && echo "bare_gl" || echo "flonkit $game_args")
   printf "%-24s %9.1f ms %12.3f %6.1f MiB %10.1f\n" "$label" "$(median 1 "$work/$kind")" "$(median 2 "$work/$kind")" \
     "$(awk -v k="$(median 3 "$work/$kind")" 'BEGIN{print k / 1024}')" "$(median 4 "$work/$kind")"
 done

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,13 +14,24 @@ namespace engine {
 class Texture {
 public:
     explicit Texture(Image image, std::string name = {}) : image_(std::move(image)), name_(std::move(name)) {}
+    // A texture painted only when its pixels are first needed (drawn or read): start-up then pays
+    // only for what the first frame shows.
+    Texture(std::function<Image()> paint, std::string name) : paint_(std::move(paint)), name_(std::move(name)) {}
 
-    const Image& Pixels() const { return image_; }
-    int Width() const { return image_.width; }
-    int Height() const { return image_.height; }
+    const Image& Pixels() const {
+        if (paint_) {
+            image_ = paint_();
+            paint_ = nullptr;
+        }
+        return image_;
+    }
+    int Width() const { return Pixels().width; }
+    int Height() const { return Pixels().height; }
+    bool Painted() const { return !paint_; }
     const std::string& Name() const { return name_; }
     // Replaces the pixels; the backend uploads them again before the next draw.
     void SetPixels(Image image) {
+        paint_ = nullptr;
         image_ = std::move(image);
         ++version_;
     }
@@ -33,7 +45,8 @@ public:
     mutable std::uint64_t backendVersion = 0;
 
 private:
-    Image image_;
+    mutable std::function<Image()> paint_;
+    mutable Image image_;
     std::string name_;
     std::uint64_t version_ = 1;
 };

@@ -237,8 +237,8 @@ GameScene BuildGameScene(engine::Engine& engine) {
                        &s.colorChanger->color13};
     for (std::size_t i = 0; i < 13; ++i) *fields[i] = colors[i];
 
-    // Sounds, made in code.
-    for (std::string_view name : art::SoundNames()) s.soundManager->SetClipByName(name, art::SoundClip(name));
+    // Sounds, made in code (off the first frame's way when there is a window).
+    Child(scene, managers, "SoundLoader").AddComponent<SoundLoader>(s.soundManager);
 
     // Costumes: shared body and eye materials, and one skin per look.
     CostumeManager& cm = *s.costumeManager;
@@ -251,7 +251,8 @@ GameScene BuildGameScene(engine::Engine& engine) {
                                    &cm.giraffeTex,    &cm.pigTex,      &cm.duckTex,     &cm.sealionTex,
                                    &cm.electroshockTex};
     for (int id = 1; id <= 21; ++id)
-        *skins[id - 1] = art::ToTexture(art::SharedCostumeTexture(id), std::string(art::CostumeTextureName(id)));
+        *skins[id - 1] = std::make_shared<engine::Texture>([id] { return art::MakeCostumeTexture(id); },
+                                                           std::string(art::CostumeTextureName(id)));
     cm.eyesOpenTex = art::ToTexture(art::EyesOpenTexture(), "eyesOpen");
     cm.charMat->SetMainTexture(cm.basketballTex);
     cm.eyesMat->SetMainTexture(cm.eyesOpenTex);

@@ -24,3 +24,37 @@ void WaveAnimator::Update() {
 }
 
 }  // namespace flonkit
+
+#include "game/art/Sounds.h"
+#include "game/services/SoundManager.h"
+
+namespace flonkit {
+
+SoundLoader::Clips SoundLoader::MakeAll() {
+    Clips clips;
+    for (std::string_view name : art::SoundNames())
+        clips.emplace_back(std::string(name),
+                           engine::AudioClip::FromFloat(std::string(name), art::SynthesizeSound(name), 1, art::kSoundRate));
+    return clips;
+}
+
+void SoundLoader::Awake() {
+    if (GetEngine().SystemOf<engine::Renderer>().Presents()) {
+        pending_ = std::async(std::launch::async, &SoundLoader::MakeAll);
+    } else {
+        Deliver(MakeAll());
+    }
+}
+
+void SoundLoader::Update() {
+    if (!pending_.valid() || pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    Deliver(pending_.get());
+}
+
+void SoundLoader::Deliver(Clips clips) {
+    for (auto& [name, clip] : clips) soundManager->SetClipByName(name, std::move(clip));
+    // The manager found no music to start before its first frame if the sounds were late.
+    if (soundManager->Object().ActiveInHierarchy() && !soundManager->IsMusicPlaying()) soundManager->Play_Music();
+}
+
+}  // namespace flonkit

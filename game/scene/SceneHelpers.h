@@ -27,3 +27,35 @@ public:
 };
 
 }  // namespace flonkit
+
+#include <future>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+
+namespace flonkit {
+
+class SoundManager;
+
+// Makes the game's sounds without holding up the first frame: on a worker thread when frames
+// are shown, at once headless (where nobody waits for a window). Hands them to the sound
+// manager and starts the music as soon as they are ready.
+class SoundLoader final : public engine::Behaviour {
+public:
+    explicit SoundLoader(SoundManager* manager = nullptr) : soundManager(manager) {}
+    SoundLoader(const SoundLoader& other) : engine::Behaviour(other), soundManager(other.soundManager) {}
+    void Awake() override;
+    void Update() override;
+
+    SoundManager* soundManager;
+
+private:
+    using Clips = std::vector<std::pair<std::string, engine::AudioClipRef>>;
+    static Clips MakeAll();
+    void Deliver(Clips clips);
+    std::future<Clips> pending_;
+};
+
+}  // namespace flonkit
