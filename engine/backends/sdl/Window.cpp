@@ -41,7 +41,20 @@ void SetGlAttributes(int samples) {
 }
 }  // namespace
 
+// The system's display and GL libraries keep a few allocations for the life of the process;
+// the leak checker of sanitizer builds is told to look away while they are made.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+struct IgnoreDriverLeaks {
+    IgnoreDriverLeaks() { __lsan_disable(); }
+    ~IgnoreDriverLeaks() { __lsan_enable(); }
+};
+#else
+struct IgnoreDriverLeaks {};
+#endif
+
 Window::Window(WindowConfig config) : sdl_(std::make_unique<Sdl>()) {
+    [[maybe_unused]] IgnoreDriverLeaks ignore;
     launch_ = config.launchTime.value_or(std::chrono::steady_clock::now());
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches are read as touches, not twice
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");

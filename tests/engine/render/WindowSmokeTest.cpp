@@ -41,7 +41,9 @@ public:
             reason_ = "Xvfb is not installed (tools/install-deps.sh installs it)";
             return;
         }
-        int display = 90;
+        // Start from a number of this process's own, so tests started side by side by ctest
+        // (each its own process) do not race for the same display.
+        int display = 100 + static_cast<int>(::getpid() % 400) * 2;
         while (std::filesystem::exists(SocketPath(display)) || std::filesystem::exists(LockPath(display))) ++display;
         std::string name = ":";
         name += std::to_string(display);
