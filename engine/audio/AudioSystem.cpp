@@ -19,10 +19,17 @@ AudioSystem::AudioSystem(Engine& engine) : AudioSystem(engine, std::make_unique<
 AudioSystem::AudioSystem(Engine& engine, std::unique_ptr<AudioDevice> device, AudioSystemConfig config)
     : engine_(engine), config_(config), device_(std::move(device)) {
     if (!device_) device_ = std::make_unique<NullAudioDevice>(config_.sampleRate);
-    AudioDeviceStatus status = device_->Open(config_.sampleRate, &AudioSystem::RenderThunk, this);
-    if (status != AudioDeviceStatus::Ok) {
-        Log().warn("audio: the {} output could not open ({}); running without sound output", device_->Name(),
-                   status == AudioDeviceStatus::NoDriver ? "no driver" : "open failed");
+    if (config_.openInBackground && device_->PullsOnItsOwnThread()) {
+        AudioDeviceStatus prepared = device_->Prepare();
+        if (prepared == AudioDeviceStatus::Ok) {
+            opening_ = std::move(device_);
+        } else {
+            WarnOpenFailed(*device_, prepared);
+        }
+        device_ = std::make_unique<NullAudioDevice>(config_.sampleRate);
+    } else if (AudioDeviceStatus status = device_->Open(config_.sampleRate, &AudioSystem::RenderThunk, this);
+               status != AudioDeviceStatus::Ok) {
+        WarnOpenFailed(*device_, status);
         device_ = std::make_unique<NullAudioDevice>(config_.sampleRate);
     }
     mixer_ = std::make_unique<Mixer>(device_->SampleRate(), config_.voiceCapacity, config_.commandCapacity);
@@ -30,11 +37,45 @@ AudioSystem::AudioSystem(Engine& engine, std::unique_ptr<AudioDevice> device, Au
     device_->Start();
     if (device_->PullsOnItsOwnThread())
         Log().info("audio: {} output at {} Hz", device_->Name(), mixer_->SampleRate());
+    if (opening_) {
+        // The worker touches only the device; the device calls RenderThunk only after Start,
+        // which AdoptOpenedDevice calls on this thread.
+        opener_ = std::thread([this] {
+            openStatus_ = opening_->Open(config_.sampleRate, &AudioSystem::RenderThunk, this);
+            openDone_.store(true, std::memory_order_release);
+        });
+    }
 }
 
 AudioSystem::~AudioSystem() {
+    if (opener_.joinable()) opener_.join();
+    if (opening_) opening_->Close();
     // The device thread must be gone before the mixer and the clips it reads.
     device_->Close();
+}
+
+void AudioSystem::WarnOpenFailed(const AudioDevice& device, AudioDeviceStatus status) const {
+    std::string reason = device.FailureReason();
+    Log().warn("audio: the {} output could not open ({}{}{}); running without sound output", device.Name(),
+               status == AudioDeviceStatus::NoDriver ? "no driver" : "open failed", reason.empty() ? "" : ": ",
+               reason);
+}
+
+void AudioSystem::AdoptOpenedDevice() {
+    opener_.join();
+    if (openStatus_ != AudioDeviceStatus::Ok) {
+        WarnOpenFailed(*opening_, openStatus_);
+        failed_ = std::move(opening_);
+        return;
+    }
+    // Until now this thread rendered; nothing else touches the mixer, so its rate can change
+    // under the playing voices. From Start on, the device's thread pulls the mix.
+    mixer_->SetSampleRate(opening_->SampleRate());
+    frameDebt_ = 0;
+    device_->Close();
+    device_ = std::move(opening_);
+    device_->Start();
+    Log().info("audio: {} output at {} Hz", device_->Name(), mixer_->SampleRate());
 }
 
 void AudioSystem::RenderThunk(void* user, float* stereo, int frames) {
@@ -110,6 +151,7 @@ void AudioSystem::MixNow(int frames) {
 }
 
 void AudioSystem::AfterUpdate() {
+    if (opening_ && openDone_.load(std::memory_order_acquire)) AdoptOpenedDevice();
     bool background = engine_.ApplicationPaused();
     if (background != suspended_) {
         suspended_ = background;

@@ -3,10 +3,15 @@
 // voices' gains up to date (volume, roll-off, listener volume) and, on the null device, mixes
 // the frame's worth of samples measured in unscaled time: the time scale never slows or
 // stops sound; only the global pause (SetPaused) and the application going to the background do.
+// A real device can be opened on a worker thread: the null device plays meanwhile, and the
+// device takes over the same voices at the first frame after it is open.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -23,6 +28,9 @@ struct AudioSystemConfig {
     int sampleRate = 48000;      // asked of the device
     int voiceCapacity = 128;     // own clips and one-shots playing at once, all sources together
     int commandCapacity = 4096;  // commands in flight to the mixer; more wait on the game's side
+    // Open the device (its Open) on a worker thread so that a slow driver does not hold up the
+    // first frames; until it is open, and for good if it fails, the null device plays.
+    bool openInBackground = false;
 };
 
 class AudioSystem final : public System {
@@ -30,8 +38,11 @@ public:
     // Headless: the null device, mixing on the game's thread.
     explicit AudioSystem(Engine& engine);
     // With a device (e.g. SdlAudioDevice). If it cannot open, a warning is logged and the
-    // system runs on the null device instead.
+    // system runs on the null device instead. With `config.openInBackground` the device's
+    // Prepare runs here and its Open on a worker thread; the outcome (the switch to the
+    // device, or the warning) comes at the first AfterUpdate after the open has finished.
     AudioSystem(Engine& engine, std::unique_ptr<AudioDevice> device, AudioSystemConfig config = {});
+    // Waits for an open still in progress (it cannot be called off), then closes the device.
     ~AudioSystem() override;
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
@@ -46,8 +57,11 @@ public:
     void SetPaused(bool paused);
     bool Paused() const { return paused_; }
 
-    // Frames per second of the mix (what the device settled on).
+    // Frames per second of the mix (what the device settled on). While a device opens in the
+    // background this is the null device's rate; it may change when the device takes over.
     int SampleRate() const { return mixer_->SampleRate(); }
+    // True while a device opens on the worker thread (the null device plays meanwhile).
+    bool DeviceOpening() const { return opening_ != nullptr; }
     // True when a real device pulls the mix from its own thread; false on the null device.
     bool HasOutputDevice() const { return device_->PullsOnItsOwnThread(); }
     std::string DeviceName() const { return device_->Name(); }
@@ -95,6 +109,10 @@ private:
     };
 
     static void RenderThunk(void* user, float* stereo, int frames);
+    void WarnOpenFailed(const AudioDevice& device, AudioDeviceStatus status) const;
+    // Game thread, between frames: hands the rendering over to the device opened in the
+    // background, or keeps the null device if it failed.
+    void AdoptOpenedDevice();
     void Send(const MixCommand& command);
     void FlushPending();
     void Reap();
@@ -106,6 +124,11 @@ private:
     Engine& engine_;
     AudioSystemConfig config_;
     std::unique_ptr<AudioDevice> device_;
+    std::unique_ptr<AudioDevice> opening_;  // being opened by opener_
+    std::unique_ptr<AudioDevice> failed_;   // closed at the end: SDL takes its time stopping
+    std::thread opener_;
+    std::atomic<bool> openDone_{false};
+    AudioDeviceStatus openStatus_ = AudioDeviceStatus::Ok;  // written by opener_ before openDone_
     std::unique_ptr<Mixer> mixer_;
     std::vector<Slot> slots_;
     std::vector<MixCommand> pending_;

@@ -29,6 +29,13 @@ Mixer::Mixer(int sampleRate, int voiceCapacity, int commandCapacity)
 
 Mixer::~Mixer() = default;
 
+void Mixer::SetSampleRate(int sampleRate) {
+    if (sampleRate <= 0 || sampleRate == sampleRate_) return;
+    sampleRate_ = sampleRate;
+    for (Voice& v : voices_)
+        if (v.clip) v.step = static_cast<double>(v.clip->Frequency()) / sampleRate_;
+}
+
 bool Mixer::Push(const MixCommand& command) {
     std::size_t head = head_.load(std::memory_order_relaxed);
     if (head - tail_.load(std::memory_order_acquire) >= ring_.size()) return false;

@@ -47,6 +47,9 @@ public:
     ~Mixer();
 
     int SampleRate() const { return sampleRate_; }
+    // Render thread only, between blocks, before another thread takes the rendering over:
+    // switches the output rate; playing voices keep their place and pitch.
+    void SetSampleRate(int sampleRate);
     int VoiceCapacity() const { return static_cast<int>(voices_.size()); }
 
     // Game thread only. False when the ring is full: the caller keeps the command for later.

@@ -30,6 +30,11 @@ public:
         std::int64_t waitedFrame = 0; // frame in which the wait began
         std::int64_t waitedPass = 0;  // resume pass during or after which the wait began
 
+        // Routine frames come from a pool of recycled blocks: a routine started every jump costs
+        // no trip to the heap once the pool has warmed up.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
+
         Routine get_return_object() { return Routine{std::coroutine_handle<promise_type>::from_promise(*this)}; }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }

@@ -10,6 +10,38 @@
 
 namespace engine {
 
+namespace {
+// Free blocks by size class (64-byte steps up to 2 KiB); bigger frames use the heap directly.
+// Routines run on the main thread only, so the pool needs no lock.
+constexpr std::size_t kClassBytes = 64, kClasses = 32;
+struct FreeBlock {
+    FreeBlock* next;
+};
+FreeBlock* gFree[kClasses] = {};
+std::size_t ClassOf(std::size_t size) { return (size + kClassBytes - 1) / kClassBytes; }
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    std::size_t c = ClassOf(size);
+    if (c < kClasses && gFree[c]) {
+        FreeBlock* b = gFree[c];
+        gFree[c] = b->next;
+        return b;
+    }
+    return ::operator new(c < kClasses ? c * kClassBytes : size);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    std::size_t c = ClassOf(size);
+    if (c >= kClasses) {
+        ::operator delete(frame);
+        return;
+    }
+    auto* b = static_cast<FreeBlock*>(frame);
+    b->next = gFree[c];
+    gFree[c] = b;
+}
+
 void Routine::promise_type::unhandled_exception() noexcept {
     try {
         throw;

@@ -57,8 +57,8 @@ void Tile::NotifyTriggerEvent(const std::string& triggerName, bool /*triggerStat
 
 void Tile::ClearHoop() {
     destroyStarted = true;
-    for (engine::Collider* c : Object().GetComponents<engine::Collider>())
-        if (!c->IsTrigger()) c->SetEnabled(false);
+    for (const auto& component : Object().Components())
+        if (auto* c = dynamic_cast<engine::Collider*>(component.get()); c && !c->IsTrigger()) c->SetEnabled(false);
     laserMesh->Require("CubeEnd").SetActive(false);
     laserMesh->Require("DeathTrigger").SetActive(false);
     LowerAlpha(*laserMaterial, 0.75f);

@@ -60,10 +60,29 @@ void SoundManager::InitAudioListener() {
 }
 
 engine::GameObject* SoundManager::ListenerObject() const {
+    // The listener is this object's own once it has started; looking here first keeps every
+    // sound request free of searches and allocations.
+    if (auto* own = Object().GetComponent<engine::AudioListener>(); own && !own->IsDestroyRequested())
+        return &Object();
     for (engine::AudioListener* l : GetScene().FindObjectsOfType<engine::AudioListener>())
         if (!l->IsDestroyRequested()) return &l->Object();
     return nullptr;
 }
+
+namespace {
+// Calls `f` on each audio source of the object in order, without gathering them first.
+template <class F>
+void ForEachSource(engine::GameObject& object, F&& f) {
+    for (const auto& c : object.Components())
+        if (auto* s = dynamic_cast<engine::AudioSource*>(c.get()))
+            if (f(*s)) return;
+}
+int SourceCount(engine::GameObject& object) {
+    int n = 0;
+    ForEachSource(object, [&](engine::AudioSource&) { return ++n, false; });
+    return n;
+}
+}  // namespace
 
 engine::AudioSource& SoundManager::AddSource(engine::GameObject& on) const {
     auto& source = on.AddComponent<engine::AudioSource>();
@@ -86,14 +105,14 @@ engine::Routine SoundManager::PlaySoundWithDelay(float seconds, std::string soun
 void SoundManager::PlaySoundOneShot(const engine::AudioClipRef& pAudioClip, float vol) {
     engine::GameObject* listener = ListenerObject();
     if (!pAudioClip || !listener) return;
-    auto sources = listener->GetComponents<engine::AudioSource>();
-    for (engine::AudioSource* s : sources) {
+    bool played = false;
+    ForEachSource(*listener, [&](engine::AudioSource& s) {
         // A source on its way out would cut the effect short at the end of the frame.
-        if (s->IsDestroyRequested() || s->IsPlaying()) continue;
-        s->PlayOneShot(pAudioClip, vol);
-        return;
-    }
-    if (static_cast<int>(sources.size()) >= kMaxSources) return;  // every source busy: dropped
+        if (s.IsDestroyRequested() || s.IsPlaying()) return false;
+        s.PlayOneShot(pAudioClip, vol);
+        return played = true;
+    });
+    if (played || SourceCount(*listener) >= kMaxSources) return;  // every source busy: dropped
     AddSource(*listener).PlayOneShot(pAudioClip, vol);
 }
 

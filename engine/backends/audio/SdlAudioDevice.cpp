@@ -3,8 +3,7 @@
 #include <SDL.h>
 
 #include <cstring>
-
-#include "engine/log/Log.h"
+#include <string>
 
 namespace engine {
 namespace {
@@ -15,14 +14,22 @@ SdlAudioDevice::SdlAudioDevice(int bufferFrames) : bufferFrames_(bufferFrames > 
 
 SdlAudioDevice::~SdlAudioDevice() { Close(); }
 
-AudioDeviceStatus SdlAudioDevice::Open(int wantedRate, AudioRenderFn render, void* user) {
-    Close();
+AudioDeviceStatus SdlAudioDevice::Prepare() {
+    if (subsystemUp_) return AudioDeviceStatus::Ok;
+    // SDL wants its subsystems started and stopped on the main thread; this part is quick.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log().warn("audio: SDL audio did not start: {}", SDL_GetError());
+        failure_ = std::string("SDL audio did not start: ") + SDL_GetError();
         return AudioDeviceStatus::NoDriver;
     }
     subsystemUp_ = true;
     if (const char* name = SDL_GetCurrentAudioDriver()) driver_ = name;
+    return AudioDeviceStatus::Ok;
+}
+
+AudioDeviceStatus SdlAudioDevice::Open(int wantedRate, AudioRenderFn render, void* user) {
+    CloseOutput();
+    failure_.clear();
+    if (AudioDeviceStatus prepared = Prepare(); prepared != AudioDeviceStatus::Ok) return prepared;
     render_ = render;
     user_ = user;
 
@@ -35,12 +42,13 @@ AudioDeviceStatus SdlAudioDevice::Open(int wantedRate, AudioRenderFn render, voi
     want.userdata = this;
     SDL_AudioSpec got{};
     // Format and channels are converted by SDL if the hardware differs; the rate we adopt.
+    // SDL lets a device be opened off the main thread; this may take a while on some drivers.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got,
                                   SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (device_ == 0) {
-        Log().warn("audio: SDL could not open an output on '{}': {}", driver_, SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        subsystemUp_ = false;
+        // The subsystem stays up until Close, on the owner's thread: stopping it here would be
+        // off the main thread, and with ALSA it takes a tenth of a second (its hot-plug thread).
+        failure_ = "SDL could not open an output on '" + driver_ + "': " + SDL_GetError();
         return AudioDeviceStatus::OpenFailed;
     }
     rate_ = got.freq;
@@ -52,11 +60,15 @@ void SdlAudioDevice::Start() {
     if (device_) SDL_PauseAudioDevice(device_, 0);
 }
 
-void SdlAudioDevice::Close() {
+void SdlAudioDevice::CloseOutput() {
     if (device_) {
         SDL_CloseAudioDevice(device_);  // waits for a callback in progress
         device_ = 0;
     }
+}
+
+void SdlAudioDevice::Close() {
+    CloseOutput();
     if (subsystemUp_) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         subsystemUp_ = false;

@@ -305,6 +305,9 @@ Collider::~Collider() {
 }
 
 void Collider::OnEnable() {
+    // Events hold the collider through a handle; making its token now keeps that allocation
+    // in the frame that made the collider rather than the one it is first touched in.
+    Life().Share();
     if (!world_) world_ = &GetEngine().SystemOf<PhysicsWorld>();
     world_->Impl().Attach(*this);
 }

@@ -254,22 +254,21 @@ void PhysicsWorldImpl::WakeAround(const PhysicsBody& b) {
 
 // --- pairs and events ---------------------------------------------------------------------------
 
+// A game touches few pairs at once: a scan of the list beats a hash map, and allocates nothing.
 TouchingPair* PhysicsWorldImpl::FindPair(const Collider* a, const Collider* b) {
-    auto it = pairIndex.find(KeyOf(a, b));
-    return it == pairIndex.end() ? nullptr : &pairs[it->second];
+    PairKey key = KeyOf(a, b);
+    for (TouchingPair& p : pairs)
+        if (KeyOf(p.a, p.b) == key) return &p;
+    return nullptr;
 }
 
 void PhysicsWorldImpl::AddPair(Collider* a, Collider* b) {
-    pairIndex[KeyOf(a, b)] = pairs.size();
+    if (pairs.capacity() == pairs.size()) pairs.reserve(std::max<std::size_t>(64, pairs.size() * 2));
     pairs.push_back({a, b, a->IsTrigger() || b->IsTrigger(), 0});
 }
 
 void PhysicsWorldImpl::RemovePair(std::size_t index) {
-    pairIndex.erase(KeyOf(pairs[index].a, pairs[index].b));
-    if (index + 1 != pairs.size()) {
-        pairs[index] = pairs.back();
-        pairIndex[KeyOf(pairs[index].a, pairs[index].b)] = index;
-    }
+    if (index + 1 != pairs.size()) pairs[index] = pairs.back();
     pairs.pop_back();
 }
 

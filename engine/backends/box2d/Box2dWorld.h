@@ -118,7 +118,6 @@ struct PhysicsWorldImpl final : b2ContactListener {
     std::vector<PhysicsBody*> bodies;
     std::vector<Collider*> pending;
     std::vector<TouchingPair> pairs;
-    std::unordered_map<PairKey, std::size_t, PairKeyHash> pairIndex;  // -> index in pairs
     std::vector<ContactHint> hints;
     std::vector<PendingEvent> events;
     bool stepping = false;

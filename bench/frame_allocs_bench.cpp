@@ -1,0 +1,100 @@
+// Heap allocations per frame of the headless game played by the bot, in a steady run: frames
+// that lay a tile (cloning a template allocates) are counted apart from all the others, whose
+// goal is zero. Prints the figures and the worst offenders' frame numbers.
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "app/Bot.h"
+#include "app/RunStarter.h"
+#include "engine/core/Simulation.h"
+#include "engine/render/Renderer.h"
+#include "game/core/GameManager.h"
+#include "game/course/GroundManager.h"
+#include "game/course/Tile.h"
+#include "game/scene/GameScene.h"
+
+#include <execinfo.h>
+#include <unistd.h>
+namespace {
+std::atomic<long long> gAllocations{0};
+int gTrace = 0;  // allocations left to show the call stacks of (FRAME_ALLOCS_TRACE=N)
+bool gInTrace = false;
+void Trace() {
+    if (gTrace <= 0 || gInTrace) return;
+    gInTrace = true;
+    --gTrace;
+    void* frames[12];
+    int n = backtrace(frames, 12);
+    backtrace_symbols_fd(frames, n, STDERR_FILENO);
+    write(STDERR_FILENO, "--\n", 3);
+    gInTrace = false;
+}
+bool gTracing = false;
+}
+
+void* operator new(std::size_t n) {
+    ++gAllocations;
+    if (gTracing) Trace();
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+    ++gAllocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+int main(int argc, char** argv) {
+    int frames = argc > 1 ? std::atoi(argv[1]) : 20000;
+    engine::SimulationConfig config;
+    config.seed = 1;
+    engine::Simulation sim(config);
+    flonkit::BuildGameScene(sim.GetEngine());
+    sim.GetEngine().SystemOf<engine::Renderer>().SetCollectUnshownFrames(false);
+    flonkit::Bot bot(1);
+    flonkit::GameManager& game = *flonkit::GameManager::Current;
+    sim.GetScene().CreateObject("RunStarter").AddComponent<flonkit::RunStarter>();
+    sim.RunFor(2);  // warm-up: the first run's ball, the first sounds
+
+    long long steadyFrames = 0, steadyAllocs = 0, layingFrames = 0, layingAllocs = 0, framesWithAllocs = 0;
+    std::vector<std::pair<long long, long long>> worst;
+    for (int i = 0; i < frames; ++i) {
+        if (bot.WantsTap(sim.GetEngine())) sim.Tap(flonkit::Bot::TapPosition(sim.GetEngine()));
+        int lastIndex = game.groundManager->tileList.empty() ? -1 : game.groundManager->tileList.back()->Index;
+        bool hadBall = game.activePlayerManager != nullptr;
+        long long before = gAllocations.load();
+        gTracing = i > 100 && std::getenv("FRAME_ALLOCS_TRACE");
+        if (gTracing && gTrace == 0 && i == 101) gTrace = std::atoi(std::getenv("FRAME_ALLOCS_TRACE"));
+        sim.Step(1);
+        gTracing = false;
+        long long made = gAllocations.load() - before;
+        int nowIndex = game.groundManager->tileList.empty() ? -1 : game.groundManager->tileList.back()->Index;
+        // Laying tiles, and making or clearing away a ball, clone templates.
+        bool laying = nowIndex != lastIndex || hadBall != (game.activePlayerManager != nullptr);
+        if (laying) {
+            ++layingFrames;
+            layingAllocs += made;
+        } else {
+            ++steadyFrames;
+            steadyAllocs += made;
+            if (made > 0) {
+                ++framesWithAllocs;
+                if (worst.size() < 5) worst.emplace_back(sim.FrameCount(), made);
+            }
+        }
+    }
+    std::printf("steady frames: %lld, allocations %lld (%.3f per frame), frames with any: %lld\n", steadyFrames,
+                steadyAllocs, steadyFrames ? static_cast<double>(steadyAllocs) / static_cast<double>(steadyFrames) : 0.0,
+                framesWithAllocs);
+    std::printf("frames that lay a tile or make a ball: %lld, allocations %lld (%.1f per frame)\n", layingFrames,
+                layingAllocs, layingFrames ? static_cast<double>(layingAllocs) / static_cast<double>(layingFrames) : 0.0);
+    for (auto [frame, n] : worst) std::printf("  frame %lld: %lld allocations\n", frame, n);
+    return 0;
+}
