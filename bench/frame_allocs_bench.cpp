@@ -1,6 +1,9 @@
 // Heap allocations per frame of the headless game played by the bot, in a steady run: frames
 // that lay a tile (cloning a template allocates) are counted apart from all the others, whose
 // goal is zero. Prints the figures and the worst offenders' frame numbers.
+// The counting operators below pair malloc with free; the compiler cannot see that they match.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
