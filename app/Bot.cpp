@@ -92,6 +92,11 @@ bool Bot::WantsTap(engine::Engine& engine) {
 
     engine::Vector3 p = ball.rb->Position();
     float vy = ball.rb->Velocity().y;
+    // The ball only moves in physics steps: between two of them a tap now or a frame later
+    // lands in the same step, so there is nothing new to decide.
+    if (p == lastPosition_ && vy == lastVy_) return false;
+    lastPosition_ = p;
+    lastVy_ = vy;
     float g = engine.SystemOf<engine::PhysicsWorld>().Gravity().y;
     float jump = ball.jumpPower / ball.rb->Mass();
     bool advancing = ball.playerStatus == PlayerStatus::Jumping || ball.playerStatus == PlayerStatus::FrontHooping;

@@ -24,6 +24,8 @@ public:
 
 private:
     long long lastTapFrame_ = -1000;
+    engine::Vector3 lastPosition_{};
+    float lastVy_ = 0;
     engine::Random random_;
     float aimError_;
     const void* aimedHoop_ = nullptr;

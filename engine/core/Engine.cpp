@@ -73,7 +73,8 @@ void Engine::Frame(float realSeconds) {
     for (auto& s : systems_) s->EndOfFrame();
     scene_->ProcessDestroyed();
     input_.EndFrame();
-    store_.Tick(std::chrono::steady_clock::now());
+    // Reading the clock costs more than the rest of an idle frame; only pending writes need it.
+    if (store_.HasPending()) store_.Tick(std::chrono::steady_clock::now());
 }
 
 }  // namespace engine

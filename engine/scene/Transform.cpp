@@ -22,7 +22,8 @@ void Transform::SetPosition(Vector3 world) {
 
 Quaternion Transform::Rotation() const {
     const Transform* parent = Parent();
-    return parent ? (parent->Rotation() * localRotation_).Normalized() : localRotation_;
+    // Products of unit rotations stay unit to float precision; setters normalise what they store.
+    return parent ? parent->Rotation() * localRotation_ : localRotation_;
 }
 
 void Transform::SetRotation(Quaternion world) {
