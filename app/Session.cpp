@@ -104,7 +104,8 @@ int RunSession(const SessionOptions& o, SessionSummary* summary) {
 
     if (window) {
         auto& renderer = engine.AddSystem<engine::Renderer>(engine, std::make_unique<engine::GlBackend>());
-        engine.AddSystem<engine::AudioSystem>(engine, std::make_unique<engine::SdlAudioDevice>());
+        engine.AddSystem<engine::AudioSystem>(engine, std::make_unique<engine::SdlAudioDevice>(),
+                                              engine::AudioSystemConfig{.openInBackground = true});
         renderer.AddOverlayProvider(&engine.SystemOf<engine::UiSystem>());
     }
 

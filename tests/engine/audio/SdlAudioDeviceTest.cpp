@@ -1,5 +1,5 @@
-// The SDL output on SDL's dummy driver (no sound card needed) and the fall-back when SDL
-// cannot open any output.
+// The SDL output on SDL's dummy driver (no sound card needed), opened at once or on a worker
+// thread, and the fall-back when SDL cannot open any output.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,19 +21,32 @@ struct DriverEnv {
     ~DriverEnv() { unsetenv("SDL_AUDIODRIVER"); }
 };
 
+// Runs frames until a background open has been settled. The bound only keeps a broken open
+// from hanging the run.
+void StepUntilOpened(engine::Simulation& sim, const engine::AudioSystem& audio) {
+    for (int i = 0; i < 10000 && audio.DeviceOpening(); ++i) {
+        sim.Step(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(audio.DeviceOpening());
+}
+
 }  // namespace
 
 TEST(SdlAudioDevice, TheDeviceThreadPlaysClipsToTheirEnd) {
     const auto diskFile = std::filesystem::temp_directory_path() / "flonkit_sdl_disk_audio.raw";
     setenv("SDL_DISKAUDIOFILE", diskFile.c_str(), 1);
-    for (const char* driver : {"dummy", "disk"}) {
-        SCOPED_TRACE(driver);
+    struct Case { const char* driver; bool inBackground; };
+    for (auto [driver, inBackground] : {Case{"dummy", false}, {"disk", false}, {"dummy", true}, {"disk", true}}) {
+        SCOPED_TRACE(std::string(driver) + (inBackground ? ", opened in the background" : ""));
         DriverEnv env(driver);
         std::filesystem::remove(diskFile);
         {
             engine::Simulation sim(testing_support::FastConfig());
             auto& audio = sim.GetEngine().AddSystem<engine::AudioSystem>(
-                sim.GetEngine(), std::make_unique<engine::SdlAudioDevice>(256));
+                sim.GetEngine(), std::make_unique<engine::SdlAudioDevice>(256),
+                engine::AudioSystemConfig{.openInBackground = inBackground});
+            StepUntilOpened(sim, audio);
             ASSERT_TRUE(audio.HasOutputDevice());
             EXPECT_EQ(audio.DeviceName(), std::string("sdl/") + driver);
             EXPECT_GT(audio.SampleRate(), 0);
@@ -68,8 +81,9 @@ TEST(SdlAudioDevice, FallsBackToTheNullDeviceWhenNoOutputOpens) {
     DriverEnv env("no-such-driver");
     engine::LogCapture log;
     engine::Simulation sim(testing_support::FastConfig());
-    auto& audio = sim.GetEngine().AddSystem<engine::AudioSystem>(sim.GetEngine(),
-                                                                   std::make_unique<engine::SdlAudioDevice>());
+    auto& audio = sim.GetEngine().AddSystem<engine::AudioSystem>(
+        sim.GetEngine(), std::make_unique<engine::SdlAudioDevice>(), engine::AudioSystemConfig{.openInBackground = true});
+    StepUntilOpened(sim, audio);
     EXPECT_FALSE(audio.HasOutputDevice());
     EXPECT_TRUE(log.Contains("could not open"));
     auto& src = sim.GetScene().CreateObject("Ears").AddComponent<engine::AudioSource>();
