@@ -282,7 +282,7 @@ GameScene BuildGameScene(engine::Engine& engine) {
         o.GetTransform().SetRotation(Quaternion::Identity());
         return o;
     };
-    auto waterMat = engine::MakeMaterial(engine::ShaderKind::TransparentLit, Color{0.25f, 0.55f, 0.8f, 0.85f}, "water");
+    auto waterMat = engine::MakeMaterial(engine::ShaderKind::Lit, Color{0.27f, 0.57f, 0.86f, 1}, "water");
     WaterManager& wm = *s.waterManager;
     wm.camera = &camera;
     for (auto [name, z, field] : {std::tuple{"Water1", WaterManager::water1StartZ - 38.0f, &wm.water1},

@@ -137,7 +137,20 @@ struct Resident {
     std::uint64_t lastFrame = 0;
     GLuint vbo = 0, ibo = 0;  // meshes only
     GLsizei indexCount = 0;
+    std::size_t vboBytes = 0, iboBytes = 0;  // storage the buffers hold
 };
+
+// Writes `bytes` into the bound buffer: in place when its storage is big enough, so a mesh
+// that changes every frame (the waves) does not make the driver find fresh memory each time.
+void Upload(GLenum target, std::size_t& capacity, std::size_t bytes, const void* data, GLenum usage) {
+    if (bytes <= capacity && capacity > 0) {
+        glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+        return;
+    }
+    capacity = std::max(bytes, capacity * 2);
+    glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, usage);
+    glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
 
 GLuint Compile(GLenum type, const std::string& src) {
     GLuint s = glCreateShader(type);
@@ -176,6 +189,7 @@ struct GlBackend::State {
     GLuint white = 0;
     GLuint dynamicVao = 0, dynamicVbo = 0, dynamicIbo = 0;
     GLuint overlayVao = 0, overlayVbo = 0;
+    std::size_t dynamicVboBytes = 0, dynamicIboBytes = 0, overlayVboBytes = 0;
     std::uint64_t frame = 0;
     std::vector<std::uint8_t> flipped, mip;
     std::vector<WorldVertex> staging;
@@ -345,9 +359,8 @@ struct GlBackend::State {
             staging[i] = {{p.x, p.y, p.z}, {nn.x, nn.y, nn.z}, {uv.x, uv.y}, {c.r, c.g, c.b, c.a}};
         }
         glBindBuffer(GL_ARRAY_BUFFER, r.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(WorldVertex)), staging.data(), GL_STATIC_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->indices.size() * 4), m->indices.data(),
-                     GL_STATIC_DRAW);
+        Upload(GL_ARRAY_BUFFER, r.vboBytes, n * sizeof(WorldVertex), staging.data(), GL_STATIC_DRAW);
+        Upload(GL_ELEMENT_ARRAY_BUFFER, r.iboBytes, m->indices.size() * 4, m->indices.data(), GL_STATIC_DRAW);
         r.indexCount = static_cast<GLsizei>(m->indices.size());
         m->backendVersion = m->Version();
         return r.indexCount;
@@ -440,10 +453,10 @@ void GlBackend::Draw(const RenderFrame& f) {
             }
             glBindVertexArray(s.dynamicVao);
             glBindBuffer(GL_ARRAY_BUFFER, s.dynamicVbo);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.dynamicVertices.size() * sizeof(WorldVertex)),
-                         f.dynamicVertices.data(), GL_STREAM_DRAW);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.dynamicIndices.size() * 4),
-                         f.dynamicIndices.data(), GL_STREAM_DRAW);
+            Upload(GL_ARRAY_BUFFER, s.dynamicVboBytes, f.dynamicVertices.size() * sizeof(WorldVertex),
+                   f.dynamicVertices.data(), GL_STREAM_DRAW);
+            Upload(GL_ELEMENT_ARRAY_BUFFER, s.dynamicIboBytes, f.dynamicIndices.size() * 4, f.dynamicIndices.data(),
+                   GL_STREAM_DRAW);
         }
         const Program* current = nullptr;
         int blend = -1;
@@ -522,8 +535,8 @@ void GlBackend::Draw(const RenderFrame& f) {
         }
         glBindVertexArray(s.overlayVao);
         glBindBuffer(GL_ARRAY_BUFFER, s.overlayVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.overlayVertices.size() * sizeof(OverlayVertex)),
-                     f.overlayVertices.data(), GL_STREAM_DRAW);
+        Upload(GL_ARRAY_BUFFER, s.overlayVboBytes, f.overlayVertices.size() * sizeof(OverlayVertex),
+               f.overlayVertices.data(), GL_STREAM_DRAW);
         for (const OverlayBatch& b : f.overlayBatches) {
             if (b.clip) {
                 glEnable(GL_SCISSOR_TEST);
