@@ -41,11 +41,11 @@ struct HoopView {
 };
 
 enum class Outcome { Scores, Misses, Dies };
-float gLastCrossX = 0;
 
 // Follows the ball's flight from (p, vy) step by step, as the physics moves it (velocity first,
 // then position; `forward` units along -x per step), and tells what happens at the next hoop.
-Outcome Fly(engine::Vector3 p, float vy, float g, float forward, const HoopView& hoop) {
+// `crossX`, when given, receives where (in the hoop's own frame) the flight crosses its plane.
+Outcome Fly(engine::Vector3 p, float vy, float g, float forward, const HoopView& hoop, float* crossX = nullptr) {
     engine::Quaternion inverse = hoop.rotation.Inverse();
     const float dt = hoop.step;
     float lastLocalY = 0;
@@ -54,7 +54,7 @@ Outcome Fly(engine::Vector3 p, float vy, float g, float forward, const HoopView&
         float hy = hoop.HeightAfter(t);
         engine::Vector3 local = inverse * (p - engine::Vector3{hoop.centre.x, hy, hoop.centre.z});
         if (!first && lastLocalY > 0 && local.y <= 0) {
-            gLastCrossX = local.x;
+            if (crossX) *crossX = local.x;
             return std::fabs(local.x) < kCentreWindow ? Outcome::Scores : Outcome::Misses;
         }
         // Touching the rim from above or below spoils the pass.
@@ -133,12 +133,12 @@ bool Bot::WantsTap(engine::Engine& engine) {
     engine::Vector3 rel = hoop.rotation.Inverse() * (p - hoop.centre);
     if (rel.y < 0.2f && rel.y > -1.8f && std::fabs(rel.x) < scene::kRimRadius && vy < 0) return false;
     Outcome wait = Fly(p, vy, g, forward, hoop);
-    Outcome now = Fly(p, jump, g, forward, hoop);
+    float crossNow = 0;
+    Outcome now = Fly(p, jump, g, forward, hoop, &crossNow);
     if (wait == Outcome::Scores) return false;
     if (now == Outcome::Scores) {
         // Tapping later moves the crossing towards -x: wait for the ball to cross near the axis,
         // unless waiting one more step would lose the chance.
-        float crossNow = gLastCrossX;
         engine::Vector3 later = p;
         float laterVy = vy + g * hoop.step;
         later.x -= forward;
