@@ -164,7 +164,16 @@ void AudioSystem::AfterUpdate() {
     // A hair of tolerance: 0.01f s is 479.99998 frames at 48 kHz, and is meant as 480.
     int frames = static_cast<int>(std::floor(frameDebt_ + 1e-3));
     frameDebt_ -= frames;
-    MixNow(frames);
+    if (capturing_) {
+        MixNow(frames);
+    } else {
+        // Nobody hears the silent device: keep the voices' time without making samples.
+        while (!pending_.empty()) {
+            mixer_->ApplyCommands();
+            FlushPending();
+        }
+        mixer_->Advance(frames);
+    }
 }
 
 std::vector<float> AudioSystem::MixFrames(int frames) {

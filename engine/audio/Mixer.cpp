@@ -181,6 +181,33 @@ void Mixer::MixVoice(Voice& v, int index, float* out, int frames) {
 
 void Mixer::ApplyCommands() { Drain(); }
 
+void Mixer::Advance(int frames) {
+    Drain();
+    if (frames <= 0 || outputPaused_ || suspended_) return;
+    const int count = static_cast<int>(voices_.size());
+    for (int i = 0; i < count; ++i) {
+        Voice& v = voices_[i];
+        if (!v.active || v.paused) continue;
+        const double end = static_cast<double>(v.clip->Samples());
+        v.gain = v.target;
+        if (end <= 0) {
+            Finish(v, i);
+            continue;
+        }
+        v.pos += static_cast<double>(frames) * v.step;
+        if (v.pos >= end) {
+            if (v.loop) {
+                v.pos = std::fmod(v.pos, end);
+            } else {
+                v.pos = end;
+                Finish(v, i);
+                continue;
+            }
+        }
+        status_[i].position.store(v.pos, std::memory_order_relaxed);
+    }
+}
+
 void Mixer::Render(float* out, int frames) {
     Drain();
     if (frames <= 0) return;

@@ -59,6 +59,9 @@ public:
     void ApplyCommands();
     // Render thread only: writes `frames` interleaved stereo frames to `out`.
     void Render(float* out, int frames);
+    // Moves every voice on by `frames` as Render would, without making the samples: for a
+    // silent device that nobody listens to.
+    void Advance(int frames);
 
     // Any thread. A voice whose play `serial` equals DoneSerial has finished (ended, stopped).
     std::uint32_t DoneSerial(int voice) const { return status_[voice].done.load(std::memory_order_acquire); }
