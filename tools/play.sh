@@ -9,5 +9,6 @@ cmake --build build/release -j"$(nproc)" --target flonkit
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec ./build/release/app/flonkit "$@"
 else
-  exec ./build/release/app/flonkit --headless --quit-after 10 "$@"
+  # No display: the bot plays a few runs headless and prints a line for each.
+  exec ./build/release/app/flonkit --headless --autoplay --runs 5 "$@"
 fi
