@@ -27,15 +27,17 @@ struct HoopView {
     engine::Vector3 laser;  // bottom end of the beam's live part is the water
     bool laserLive = true;
 
-    // The hoop's centre height after t seconds, bouncing between its ends.
+    // One physics step of the hoop's motion, as the hoop itself moves: bouncing between its ends.
+    void StepHeight(float& y, float& v) const {
+        if (speed == 0) return;
+        if (y >= top) v = -std::fabs(v);
+        else if (y <= bottom) v = std::fabs(v);
+        y += v * step;
+    }
+    // The hoop's centre height after t seconds.
     float HeightAfter(float t) const {
-        if (speed == 0) return centre.y;
         float y = centre.y, v = speed;
-        for (float s = 0; s < t; s += step) {
-            if (y >= top) v = -std::fabs(v);
-            else if (y <= bottom) v = std::fabs(v);
-            y += v * step;
-        }
+        for (float s = 0; s < t; s += step) StepHeight(y, v);
         return y;
     }
 };
@@ -50,8 +52,8 @@ Outcome Fly(engine::Vector3 p, float vy, float g, float forward, const HoopView&
     const float dt = hoop.step;
     float lastLocalY = 0;
     bool first = true;
+    float hy = hoop.centre.y, hv = hoop.speed;  // the hoop moves along with the ball, step by step
     for (float t = 0; t < kHorizon; t += dt) {
-        float hy = hoop.HeightAfter(t);
         engine::Vector3 local = inverse * (p - engine::Vector3{hoop.centre.x, hy, hoop.centre.z});
         if (!first && lastLocalY > 0 && local.y <= 0) {
             if (crossX) *crossX = local.x;
@@ -70,6 +72,7 @@ Outcome Fly(engine::Vector3 p, float vy, float g, float forward, const HoopView&
         vy += g * dt;
         p.x -= forward;
         p.y += vy * dt;
+        hoop.StepHeight(hy, hv);
     }
     return Outcome::Misses;
 }
