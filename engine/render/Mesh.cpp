@@ -59,6 +59,17 @@ Vector3 Mesh::BoundsMax() const {
     return r;
 }
 
+const Mesh::Sphere& Mesh::BoundingSphere() const {
+    if (boundsVersion_ == version_) return bounds_;
+    Vector3 lo = BoundsMin(), hi = BoundsMax();
+    bounds_.center = (lo + hi) * 0.5f;
+    float r2 = 0;
+    for (auto p : positions) r2 = std::max(r2, (p - bounds_.center).SqrLength());
+    bounds_.radius = std::sqrt(r2);
+    boundsVersion_ = version_;
+    return bounds_;
+}
+
 namespace meshes {
 
 MeshRef Sphere(float radius, int segments, int rings) {

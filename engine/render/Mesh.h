@@ -32,6 +32,12 @@ public:
     // Local bounds of the positions (both zero for an empty mesh).
     Vector3 BoundsMin() const;
     Vector3 BoundsMax() const;
+    // A sphere around all positions, kept until the next Changed() (the renderer culls with it).
+    struct Sphere {
+        Vector3 center;
+        float radius = 0;
+    };
+    const Sphere& BoundingSphere() const;
 
     // Owned by the render backend.
     mutable std::uint32_t backendHandle = 0;
@@ -39,6 +45,8 @@ public:
 
 private:
     std::uint64_t version_ = 1;
+    mutable Sphere bounds_;
+    mutable std::uint64_t boundsVersion_ = 0;
 };
 
 using MeshRef = std::shared_ptr<Mesh>;

@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/core/Engine.h"
@@ -296,17 +297,41 @@ void Renderer::CollectWorld(const Camera& /*camera*/, Vector3 camPos, Quaternion
     const Vector3 up = camRot * Vector3::Up();
     auto depthOf = [&](Vector3 p) { return (p - camPos).Dot(forward); };
 
+    // The six planes of the view volume (a x + b y + c z + d >= 0 inside), from the rows of
+    // the view-projection matrix; a mesh whose bounding sphere lies wholly outside one of them
+    // is not drawn.
+    const Matrix4& vp = frame_.viewProjection;
+    std::array<std::array<float, 4>, 6> planes;
+    for (int i = 0; i < 3; ++i)
+        for (int side = 0; side < 2; ++side) {
+            float sign = side ? -1.0f : 1.0f;
+            auto& pl = planes[static_cast<std::size_t>(i * 2 + side)];
+            for (int c = 0; c < 4; ++c) pl[static_cast<std::size_t>(c)] = vp.At(3, c) + sign * vp.At(i, c);
+        }
+    auto outside = [&](Vector3 centre, float radius) {
+        for (const auto& pl : planes) {
+            float n = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
+            if (pl[0] * centre.x + pl[1] * centre.y + pl[2] * centre.z + pl[3] < -radius * n) return true;
+        }
+        return false;
+    };
+
     for (MeshRenderer* r : meshes_) {
         const Mesh* mesh = r->SharedMesh().get();
         const Material* mat = r->SharedMaterial().get();
         if (!mesh || !mat || mesh->indices.empty() || !r->IsActiveAndEnabled()) continue;
         DrawItem item;
+        item.model = DrawMatrix(r->Object());
+        const Mesh::Sphere& bounds = mesh->BoundingSphere();
+        float scale = 0;
+        for (int c = 0; c < 3; ++c)
+            scale = std::max(scale, Vector3{item.model.At(0, c), item.model.At(1, c), item.model.At(2, c)}.Length());
+        if (outside(item.model.MultiplyPoint(bounds.center), bounds.radius * scale)) continue;
         item.mesh = mesh;
         item.indexCount = static_cast<std::uint32_t>(mesh->indices.size());
         item.kind = mat->Kind();
         item.texture = mat->MainTexture().get();
         item.color = mat->EffectiveColor();
-        item.model = DrawMatrix(r->Object());
         item.depth = depthOf(item.model.Translation());
         item.queue = mat->IsTransparent() ? std::max(mat->RenderQueue(), kQueueTransparent) : mat->RenderQueue();
         if (item.color.a <= 0 && mat->IsTransparent()) continue;

@@ -78,6 +78,11 @@ const Mesh& UnitSphere() {
     static const MeshRef m = engine::meshes::Sphere(1.0f, 20, 10);
     return *m;
 }
+// Petals are a few pixels long on screen: a coarse ellipsoid is enough.
+const Mesh& CoarseSphere() {
+    static const MeshRef m = engine::meshes::Sphere(1.0f, 8, 5);
+    return *m;
+}
 const Mesh& UnitCone() {
     static const MeshRef m = engine::meshes::Cone(0.5f, 1.0f, 16);
     return *m;
@@ -93,6 +98,7 @@ const Mesh& UnitBox() {
 
 // An ellipsoid with semi-axes `radii` along the frame's axes.
 void Ellipsoid(Mesh& m, Frame f, Color c) { Append(m, UnitSphere(), f, c); }
+void SmallEllipsoid(Mesh& m, Frame f, Color c) { Append(m, CoarseSphere(), f, c); }
 // A cone from `base` along `axis` for `height`, of base radius `radius`, squashed across by `flat`.
 void ConeFrom(Mesh& m, Vector3 base, Vector3 axis, float radius, float height, Color c, float flat = 1,
               Vector3 side = {1, 0, 0}) {
@@ -287,7 +293,7 @@ constexpr std::array<Wave, 3> kWaves = {Wave{0.32f, 0.05f, 0.9f, 0.12f}, Wave{-0
 }  // namespace
 
 MeshRef BallMesh() {
-    auto m = engine::meshes::Sphere(kBallRadius, 48, 24);
+    auto m = engine::meshes::Sphere(kBallRadius, 40, 20);
     m->name = "bodyBall";
     return m;
 }
@@ -325,7 +331,7 @@ MeshRef FacePartMesh(std::string_view name) {
 }
 
 MeshRef HoopMesh(float majorRadius, float minorRadius) {
-    auto torus = engine::meshes::Torus(majorRadius, minorRadius, 64, 12);
+    auto torus = engine::meshes::Torus(majorRadius, minorRadius, 48, 8);
     auto m = Named("hoop");
     Frame lying;  // the engine's ring stands in x-y; lay it down into x-z
     lying.y = {0, 0, -1};
@@ -342,7 +348,7 @@ MeshRef HoopMesh(float majorRadius, float minorRadius) {
 
 MeshRef HoopNetMesh(float majorRadius) {
     auto m = Named("net");
-    const int around = 32, down = 6;
+    const int around = 24, down = 4;
     for (int j = 0; j <= down; ++j) {
         float v = static_cast<float>(j) / down;
         float r = majorRadius * (1 - 0.35f * v);
@@ -356,8 +362,9 @@ MeshRef HoopNetMesh(float majorRadius) {
     for (int j = 0; j < down; ++j)
         for (int i = 0; i < around; ++i) {
             std::uint32_t a = j * row + i, b = a + 1, c = a + row + 1, d = a + row;
-            // Both sides: the net is seen through itself.
-            m->indices.insert(m->indices.end(), {a, b, c, a, c, d, a, c, b, a, d, c});
+            // One side is enough: nothing culls back faces, and a second copy would only
+            // blend every string twice.
+            m->indices.insert(m->indices.end(), {a, b, c, a, c, d});
         }
     return m;
 }
@@ -473,16 +480,16 @@ MeshRef FlowerMesh() {
             float a = (ring.offsetDeg + 360.0f * static_cast<float>(k) / static_cast<float>(ring.count)) * kPi / 180;
             float tilt = ring.tiltDeg * kPi / 180;
             Vector3 axis{std::cos(a) * std::cos(tilt), std::sin(tilt), std::sin(a) * std::cos(tilt)};
-            Ellipsoid(*m, Facing(axis * ring.reach + Vector3{0, 0.03f, 0}, axis, {0.065f, 0.022f, ring.length}),
+            SmallEllipsoid(*m, Facing(axis * ring.reach + Vector3{0, 0.03f, 0}, axis, {0.065f, 0.022f, ring.length}),
                       ring.color);
         }
     }
-    Ellipsoid(*m, Facing({0, 0.06f, 0}, {0, 0, 1}, {0.06f, 0.04f, 0.06f}), Rgb(1.0f, 0.84f, 0.2f));
+    SmallEllipsoid(*m, Facing({0, 0.06f, 0}, {0, 0, 1}, {0.06f, 0.04f, 0.06f}), Rgb(1.0f, 0.84f, 0.2f));
     return m;
 }
 
 MeshRef BubbleMesh(float radius) {
-    auto m = engine::meshes::Sphere(radius, 32, 16);
+    auto m = engine::meshes::Sphere(radius, 20, 10);
     m->name = "bubble";
     return m;
 }

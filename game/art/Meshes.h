@@ -33,7 +33,8 @@ inline constexpr float kHoopMajorRadius = 1.4f;
 inline constexpr float kHoopMinorRadius = 0.12f;
 engine::MeshRef HoopMesh(float majorRadius = kHoopMajorRadius, float minorRadius = kHoopMinorRadius);
 // The net hanging under the rim: an open, two-sided funnel from the rim's radius at y = 0 down to
-// 0.65 of it at y = -1, with uvs for NetTexture (u around, v downwards). Draw it transparent.
+// 0.65 of it at y = -1, with uvs for NetTexture (u around, v downwards). Draw it transparent
+// with back faces shown: it has one side.
 engine::MeshRef HoopNetMesh(float majorRadius = kHoopMajorRadius);
 // The laser's end piece: a cube of side `size`.
 engine::MeshRef CubeEndMesh(float size = 0.3f);
@@ -44,7 +45,7 @@ engine::MeshRef CubeEndMesh(float size = 0.3f);
 engine::MeshRef GemMesh(float size = 0.8f);
 
 // Water: a plane in x-z facing +y, `cellsX` x `cellsZ` cells. Animate with WaveWater.
-engine::MeshRef WaterMesh(float width = 120, float depth = 76, int cellsX = 60, int cellsZ = 38);
+engine::MeshRef WaterMesh(float width = 120, float depth = 76, int cellsX = 40, int cellsZ = 25);
 // Sets every vertex height to the swell at time `t` (seconds) and fixes its normal; `origin`
 // is the plane's world position so that neighbouring planes meet without a step. Calls
 // Changed(). About 20 ns a vertex.

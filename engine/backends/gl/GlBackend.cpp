@@ -14,6 +14,9 @@
 namespace engine {
 namespace {
 
+// The world shader. Lit materials are lit at the vertices (diffuse, a specular highlight and a
+// rim), and each pixel only applies those terms to its texture: software GL shades every pixel
+// on the CPU, and the water alone covers half the screen.
 const char* kWorldVs = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -22,41 +25,23 @@ layout(location = 3) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
-out vec3 vWorldPos;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
-    vWorldPos = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
-    vUv = aUv;
-    vColor = aColor;
-    gl_Position = uViewProj * world;
-}
-)";
-
-const char* kWorldFs = R"(
-in vec3 vWorldPos;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-uniform sampler2D uTexture;
-uniform vec4 uColor;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
-out vec4 fragColor;
-void main() {
-    vec4 base = texture(uTexture, vUv) * uColor * vColor;
+out vec2 vUv;
+out vec4 vColor;
 #ifdef LIT
-    // Colours are authored in sRGB: light them in linear space and convert back. Gamma 2
-    // (a square and a square root) stands in for 2.2: the difference does not show, and six
-    // pow() per pixel are what software GL spends most of its time on.
-    vec3 albedo = base.rgb * base.rgb;
-    vec3 v = normalize(uCameraPos - vWorldPos);
-    vec3 n = normalize(vNormal);
+out vec3 vDiffuse;   // what multiplies the albedo
+out vec3 vSpecular;  // what is added to it
+#endif
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vUv = aUv;
+    vColor = aColor;
+#ifdef LIT
+    vec3 v = normalize(uCameraPos - world.xyz);
+    vec3 n = normalize(uNormalMatrix * aNormal);
     float nv = dot(n, v);
     if (nv < 0.0) {  // two-sided: thin shapes are lit on the side we see
         n = -n;
@@ -70,10 +55,35 @@ void main() {
     float s4 = s2 * s2;
     float s8 = s4 * s4;
     float s16 = s8 * s8;
-    float specular = s16 * s16 * s16 * 0.35;
     float r = 1.0 - nv;
-    float rim = r * r * r * 0.15;
-    vec3 lit = albedo * (uAmbient + uLightColor * diffuse) + uLightColor * specular + albedo * rim;
+    vDiffuse = uAmbient + uLightColor * diffuse + vec3(r * r * r * 0.15);
+    vSpecular = uLightColor * (s16 * s16 * s16 * 0.35);
+#endif
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kWorldFs = R"(
+in vec2 vUv;
+in vec4 vColor;
+#ifdef LIT
+in vec3 vDiffuse;
+in vec3 vSpecular;
+#endif
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() {
+#ifdef TEXTURED
+    vec4 base = texture(uTexture, vUv) * uColor * vColor;
+#else
+    vec4 base = uColor * vColor;
+#endif
+#ifdef LIT
+    // Colours are authored in sRGB: light them in linear space and convert back. Gamma 2
+    // (a square and a square root) stands in for 2.2: the difference does not show, and
+    // pow() per pixel is what software GL spends most of its time on.
+    vec3 lit = base.rgb * base.rgb * vDiffuse + vSpecular;
     fragColor = vec4(sqrt(lit), base.a);
 #else
     fragColor = base;
@@ -124,7 +134,9 @@ void main() {
 }
 )";
 
-enum ProgramId { kWorldLit, kWorldUnlit, kOverlay, kProgramCount };
+// World programs come lit or not, and with a texture or without: sampling costs software GL
+// as much as the lighting, and most of the scene (the water, the hoops) has no texture.
+enum ProgramId { kWorldLit, kWorldUnlit, kWorldLitPlain, kWorldUnlitPlain, kOverlay, kProgramCount };
 
 struct Program {
     GLuint id = 0;
@@ -195,10 +207,11 @@ struct GlBackend::State {
     std::vector<WorldVertex> staging;
     int lastWidth = 0, lastHeight = 0;
 
-    std::string Prologue(bool lit) const {
+    std::string Prologue(bool lit, bool textured) const {
         std::string p = config.gles ? "#version 300 es\nprecision highp float;\nprecision mediump sampler2D;\n"
                                     : "#version 330 core\n";
         if (lit) p += "#define LIT 1\n";
+        if (textured) p += "#define TEXTURED 1\n";
         return p;
     }
 
@@ -206,9 +219,10 @@ struct GlBackend::State {
         Program& p = programs[which];
         if (p.id) return p;
         bool overlay = which == kOverlay;
-        bool lit = which == kWorldLit;
-        GLuint vs = Compile(GL_VERTEX_SHADER, Prologue(lit) + (overlay ? kOverlayVs : kWorldVs));
-        GLuint fs = Compile(GL_FRAGMENT_SHADER, Prologue(lit) + (overlay ? kOverlayFs : kWorldFs));
+        bool lit = which == kWorldLit || which == kWorldLitPlain;
+        bool textured = which == kWorldLit || which == kWorldUnlit;
+        GLuint vs = Compile(GL_VERTEX_SHADER, Prologue(lit, textured) + (overlay ? kOverlayVs : kWorldVs));
+        GLuint fs = Compile(GL_FRAGMENT_SHADER, Prologue(lit, textured) + (overlay ? kOverlayFs : kWorldFs));
         p.id = glCreateProgram();
         glAttachShader(p.id, vs);
         glAttachShader(p.id, fs);
@@ -465,7 +479,8 @@ void GlBackend::Draw(const RenderFrame& f) {
         identity.NormalMatrix(identityNormal);
         for (const DrawItem& item : f.items) {
             bool lit = item.kind == ShaderKind::Lit || item.kind == ShaderKind::TransparentLit;
-            const Program& p = s.Get(lit ? kWorldLit : kWorldUnlit);
+            const Program& p = item.texture ? s.Get(lit ? kWorldLit : kWorldUnlit)
+                                            : s.Get(lit ? kWorldLitPlain : kWorldUnlitPlain);
             if (&p != current) {
                 current = &p;
                 glUseProgram(p.id);
@@ -488,7 +503,7 @@ void GlBackend::Draw(const RenderFrame& f) {
                 }
             }
             glUniform4f(p.color, item.color.r, item.color.g, item.color.b, item.color.a);
-            s.Bind(item.texture);
+            if (item.texture) s.Bind(item.texture);
             if (item.mesh) {
                 glUniformMatrix4fv(p.model, 1, GL_FALSE, item.model.m);
                 float nm[9];

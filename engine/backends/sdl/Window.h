@@ -23,6 +23,9 @@ struct WindowConfig {
     bool resizable = true;
     bool hidden = false;
     int msaaSamples = 4;  // 0 for none; falls back silently when unavailable or when GL is software
+    // Rasterizer threads of Mesa's software GL (llvmpipe), unless LP_NUM_THREADS already says;
+    // 0 leaves its default of one per core. Hardware drivers ignore it.
+    int softwareRasterThreads = 2;
     // From when the time to the first present is counted (default: when the window is made).
     std::optional<std::chrono::steady_clock::time_point> launchTime;
 };

@@ -49,6 +49,35 @@ TEST(HeadlessRenderer, CountsOneDrawCallPerVisibleThing) {
     EXPECT_EQ(renderer.DrawCallCount(), 0) << "no camera, no world";
 }
 
+TEST(HeadlessRenderer, LeavesOutMeshesWhollyOutsideTheView) {
+    // The test camera sees about 7 units either side and 11 up and down at z = 0.
+    struct Case {
+        Vector3 position;
+        float scale;
+        bool drawn;
+    } cases[] = {
+        {{0, 15, 0}, 1, true},      // in the middle
+        {{-8, 15, 0}, 1, true},     // its edge pokes in from the left
+        {{-9, 15, 0}, 1, false},    // just beyond the left edge
+        {{-9, 15, 0}, 3, true},     // the same place, scaled up into view
+        {{0, 28, 0}, 1, false},     // above
+        {{0, 15, 40}, 1, false},    // behind the camera
+        {{0, 15, -2000}, 1, false}, // beyond the far plane
+    };
+    for (const Case& c : cases) {
+        Simulation sim;
+        auto parts = render_test::BuildTestScene(sim.GetScene());
+        parts.ball->GetTransform().SetPosition(c.position);
+        parts.ball->GetTransform().SetLocalScale({c.scale, c.scale, c.scale});
+        sim.Step();
+        const Mesh* ball = parts.ball->GetComponent<MeshRenderer>()->SharedMesh().get();
+        bool drawn = false;
+        for (const DrawItem& d : sim.GetEngine().SystemOf<Renderer>().LastFrame().items) drawn |= d.mesh == ball;
+        EXPECT_EQ(drawn, c.drawn) << "at (" << c.position.x << ", " << c.position.y << ", " << c.position.z
+                                  << ") scaled " << c.scale;
+    }
+}
+
 TEST(HeadlessRenderer, DrawsOpaqueFirstThenBlendedFarToNear) {
     Simulation sim;
     render_test::BuildTestScene(sim.GetScene());

@@ -40,7 +40,7 @@ inline SceneParts BuildTestScene(engine::Scene& scene) {
     parts.ball = &ball;
 
     auto& hoop = scene.CreateObject("hoop");
-    hoop.GetTransform().SetPosition({-10, 13, 0});
+    hoop.GetTransform().SetPosition({-5, 13, 0});
     hoop.GetTransform().SetEulerAngles({0, 90, 0});
     hoop.AddComponent<MeshRenderer>(meshes::Torus(2.0f, 0.18f), MakeMaterial(ShaderKind::Lit, Color::FromBytes(250, 210, 40)));
 
