@@ -1,8 +1,10 @@
 #include "game/scene/GameScene.h"
 
+#include <functional>
 #include <string>
 
 #include "engine/audio/Audio.h"
+#include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Render.h"
 #include "game/art/Art.h"
@@ -64,6 +66,14 @@ engine::MeshRef Standing(engine::MeshRef mesh) {
     return mesh;
 }
 
+// A texture painted when first drawn; with a window, painting starts now on a worker so that
+// the first frame finds it ready. Headless runs never draw, and never paint it.
+engine::TextureRef Painted(engine::Scene& scene, std::function<engine::Image()> paint, std::string name) {
+    auto texture = std::make_shared<engine::Texture>(std::move(paint), std::move(name));
+    if (scene.GetEngine().SystemOf<engine::Renderer>().Presents()) texture->PaintInBackground();
+    return texture;
+}
+
 }  // namespace
 
 engine::GameObject& MakeTileTemplate(engine::Scene& scene) {
@@ -80,7 +90,7 @@ engine::GameObject& MakeTileTemplate(engine::Scene& scene) {
     }
     hoop.AddComponent<Tile>();
     auto net = engine::MakeMaterial(engine::ShaderKind::Transparent, Color::White(), "net");
-    net->SetMainTexture(art::ToTexture(art::NetTexture(), "net"));
+    net->SetMainTexture(Painted(scene, art::NetTexture, "net"));
     Draw(Child(scene, hoop, "Net"), art::HoopNetMesh(scene::kRimRadius), net);
     // Inside the ring, one volume just above its plane and one just below.
     float inner = 2 * (scene::kRimRadius - scene::kRimTube) - 0.2f;
@@ -102,7 +112,7 @@ engine::GameObject& MakeTileTemplate(engine::Scene& scene) {
     beamLine.SetWidth(0.35f, 0.35f);
     auto glow = engine::MakeMaterial(engine::ShaderKind::Additive, Color::White(), "laser");
     glow->SetColor("_TintColor", Color{1, 0.15f, 0.2f, 1});
-    glow->SetMainTexture(art::ToTexture(art::LaserTexture(), "laser"));
+    glow->SetMainTexture(Painted(scene, art::LaserTexture, "laser"));
     beamLine.SetSharedMaterial(glow);
     Draw(Child(scene, laser, "CubeEnd"), art::CubeEndMesh(0.35f),
          engine::MakeMaterial(engine::ShaderKind::Unlit, Color{1, 0.35f, 0.4f, 1}, "cubeEnd"));
@@ -117,7 +127,7 @@ engine::GameObject& MakeTileTemplate(engine::Scene& scene) {
     GameObject& sway = Child(scene, lily, "WaterLilyObject");
     GameObject& leaf = Child(scene, sway, "WaterLily");
     auto leafMat = engine::MakeMaterial(engine::ShaderKind::Lit, Color::White(), "leaf");
-    leafMat->SetMainTexture(art::ToTexture(art::LeafTexture(), "leaf"));
+    leafMat->SetMainTexture(Painted(scene, art::LeafTexture, "leaf"));
     Draw(leaf, Standing(art::LilyLeafMesh(0.9f)), leafMat);
     Draw(Child(scene, leaf, "Flower"), Standing(art::FlowerMesh()), engine::MakeMaterial(engine::ShaderKind::Lit, Color::White()));
     Burst(Child(scene, leaf, "PFX_ItemCollect"), 14, Color{1, 0.7f, 0.9f, 1}, 3, 0.25f, 0.7f);
@@ -173,7 +183,7 @@ engine::GameObject& MakeGemTemplate(engine::Scene& scene) {
     idle.startLifetime = {0.5f, 0.9f};
     idle.maxParticles = 8;
     auto sparkleMat = engine::MakeMaterial(engine::ShaderKind::Additive, Color{0.8f, 1, 1, 1}, "sparkle");
-    sparkleMat->SetMainTexture(art::ToTexture(art::GemSparkleTexture(), "sparkle"));
+    sparkleMat->SetMainTexture(Painted(scene, art::GemSparkleTexture, "sparkle"));
     idle.material = sparkleMat;
     g.idleParticle = &idle;
     g.collectedParticle = &Burst(Child(scene, gem, "CollectBurst"), 24, Color{0.5f, 0.95f, 1, 1}, 5, 0.3f, 0.6f);
@@ -253,7 +263,7 @@ GameScene BuildGameScene(engine::Engine& engine) {
     for (int id = 1; id <= 21; ++id)
         *skins[id - 1] = std::make_shared<engine::Texture>([id] { return art::MakeCostumeTexture(id); },
                                                            std::string(art::CostumeTextureName(id)));
-    cm.eyesOpenTex = art::ToTexture(art::EyesOpenTexture(), "eyesOpen");
+    cm.eyesOpenTex = Painted(scene, [] { return art::EyesOpenTexture(); }, "eyesOpen");
     cm.charMat->SetMainTexture(cm.basketballTex);
     cm.eyesMat->SetMainTexture(cm.eyesOpenTex);
 

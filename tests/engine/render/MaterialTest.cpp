@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
+#include <thread>
+
 #include "engine/core/Simulation.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Texture.h"
 
 namespace {
 using namespace engine;
@@ -65,3 +70,46 @@ TEST(Materials, ClonedTemplateSharesItsMaterialUntilAskedForACopy) {
 }
 
 }  // namespace
+
+namespace {
+Image Gradient(int size) {
+    Image img(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) img.Set(x, y, Color{x / float(size), y / float(size), 0.5f, 1});
+    return img;
+}
+}  // namespace
+
+TEST(Textures, LazyPaintingWaitsForTheFirstUseAndRunsOnce) {
+    int paints = 0;
+    Texture lazy([&] { ++paints; return Gradient(8); }, "lazy");
+    EXPECT_FALSE(lazy.Painted());
+    EXPECT_EQ(paints, 0);
+    EXPECT_EQ(lazy.Width(), 8);
+    lazy.Pixels();
+    EXPECT_TRUE(lazy.Painted());
+    EXPECT_EQ(paints, 1);
+}
+
+TEST(Textures, PaintingInTheBackgroundGivesTheSamePixels) {
+    std::atomic<int> paints = 0;
+    Texture background([&] { ++paints; return Gradient(64); }, "background");
+    background.PaintInBackground();
+    background.PaintInBackground();  // a second call has nothing left to start
+    EXPECT_FALSE(background.Painted()) << "not painted until its pixels are taken";
+    EXPECT_EQ(background.Pixels().rgba, Gradient(64).rgba);
+    EXPECT_TRUE(background.Painted());
+    EXPECT_EQ(paints.load(), 1);
+}
+
+TEST(Textures, NewPixelsWinOverAPaintStillRunning) {
+    std::promise<void> release;
+    std::shared_future<void> gate = release.get_future().share();
+    Texture t([gate] { gate.wait(); return Gradient(16); }, "slow");
+    t.PaintInBackground();
+    std::thread opener([&] { release.set_value(); });
+    t.SetPixels(Gradient(4));
+    opener.join();
+    EXPECT_EQ(t.Width(), 4);
+    EXPECT_EQ(t.Version(), 2u);
+}
