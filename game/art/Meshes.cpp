@@ -80,11 +80,15 @@ const Mesh& UnitSphere() {
 }
 // Petals are a few pixels long on screen: a coarse ellipsoid is enough.
 const Mesh& CoarseSphere() {
-    static const MeshRef m = engine::meshes::Sphere(1.0f, 8, 5);
+    static const MeshRef m = engine::meshes::Sphere(1.0f, 6, 4);
     return *m;
 }
 const Mesh& UnitCone() {
     static const MeshRef m = engine::meshes::Cone(0.5f, 1.0f, 16);
+    return *m;
+}
+const Mesh& CoarseCone() {
+    static const MeshRef m = engine::meshes::Cone(0.5f, 1.0f, 7);
     return *m;
 }
 const Mesh& UnitCylinder() {
@@ -101,9 +105,9 @@ void Ellipsoid(Mesh& m, Frame f, Color c) { Append(m, UnitSphere(), f, c); }
 void SmallEllipsoid(Mesh& m, Frame f, Color c) { Append(m, CoarseSphere(), f, c); }
 // A cone from `base` along `axis` for `height`, of base radius `radius`, squashed across by `flat`.
 void ConeFrom(Mesh& m, Vector3 base, Vector3 axis, float radius, float height, Color c, float flat = 1,
-              Vector3 side = {1, 0, 0}) {
+              Vector3 side = {1, 0, 0}, const Mesh& cone = UnitCone()) {
     axis = axis.Normalized();
-    Append(m, UnitCone(), Along(base + axis * (height / 2), axis, {radius * 2, height, radius * 2 * flat}, side), c);
+    Append(m, cone, Along(base + axis * (height / 2), axis, {radius * 2, height, radius * 2 * flat}, side), c);
 }
 void CylinderFrom(Mesh& m, Vector3 base, Vector3 axis, float radius, float length, Color c, float flat = 1) {
     axis = axis.Normalized();
@@ -293,7 +297,7 @@ constexpr std::array<Wave, 3> kWaves = {Wave{0.32f, 0.05f, 0.9f, 0.12f}, Wave{-0
 }  // namespace
 
 MeshRef BallMesh() {
-    auto m = engine::meshes::Sphere(kBallRadius, 40, 20);
+    auto m = engine::meshes::Sphere(kBallRadius, 32, 16);
     m->name = "bodyBall";
     return m;
 }
@@ -331,7 +335,7 @@ MeshRef FacePartMesh(std::string_view name) {
 }
 
 MeshRef HoopMesh(float majorRadius, float minorRadius) {
-    auto torus = engine::meshes::Torus(majorRadius, minorRadius, 48, 8);
+    auto torus = engine::meshes::Torus(majorRadius, minorRadius, 40, 6);
     auto m = Named("hoop");
     Frame lying;  // the engine's ring stands in x-y; lay it down into x-z
     lying.y = {0, 0, -1};
@@ -502,7 +506,9 @@ MeshRef BubbleSpikesMesh(float radius, int count) {
         float rr = std::sqrt(std::max(0.0f, 1 - y * y));
         float a = golden * static_cast<float>(i);
         Vector3 dir{std::cos(a) * rr, y, std::sin(a) * rr};
-        ConeFrom(*m, dir * (radius * 0.92f), dir, radius * 0.13f, radius * 0.6f, Rgb(0.72f, 0.74f, 0.8f));
+        // A few pixels across on screen: seven sides are plenty.
+        ConeFrom(*m, dir * (radius * 0.92f), dir, radius * 0.13f, radius * 0.6f, Rgb(0.72f, 0.74f, 0.8f), 1, {1, 0, 0},
+                 CoarseCone());
     }
     return m;
 }

@@ -45,7 +45,7 @@ engine::MeshRef CubeEndMesh(float size = 0.3f);
 engine::MeshRef GemMesh(float size = 0.8f);
 
 // Water: a plane in x-z facing +y, `cellsX` x `cellsZ` cells. Animate with WaveWater.
-engine::MeshRef WaterMesh(float width = 120, float depth = 76, int cellsX = 40, int cellsZ = 25);
+engine::MeshRef WaterMesh(float width = 120, float depth = 76, int cellsX = 20, int cellsZ = 12);
 // Sets every vertex height to the swell at time `t` (seconds) and fixes its normal; `origin`
 // is the plane's world position so that neighbouring planes meet without a step. Calls
 // Changed(). About 20 ns a vertex.
