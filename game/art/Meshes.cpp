@@ -335,7 +335,7 @@ MeshRef FacePartMesh(std::string_view name) {
 }
 
 MeshRef HoopMesh(float majorRadius, float minorRadius) {
-    auto torus = engine::meshes::Torus(majorRadius, minorRadius, 40, 6);
+    auto torus = engine::meshes::Torus(majorRadius, minorRadius, 40, 8);
     auto m = Named("hoop");
     Frame lying;  // the engine's ring stands in x-y; lay it down into x-z
     lying.y = {0, 0, -1};
