@@ -170,10 +170,14 @@ int RunSession(const SessionOptions& o, SessionSummary* summary) {
             if (!engine::WritePng(shot, o.screenshot)) engine::Log().warn("could not write {}", o.screenshot.string());
         }
         if (window) {
+            // Without vertical sync the frame is presented when it is due rather than as soon as
+            // it is drawn: the GL finishes it meanwhile, so a frame whose drawing runs long does
+            // not make the one after it late.
             window->ApplyVSync(engine.VSyncCount());
-            window->Present();
             pacer.SetTargetFrameRate(engine.VSyncCount() > 0 ? 0 : engine.TargetFrameRate());
+            window->Flush();
             pacer.Wait();
+            window->Present();
         }
     }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();

@@ -242,6 +242,10 @@ bool Window::PollEvents(Engine& engine) {
     return !quit_;
 }
 
+void Window::Flush() {
+    if (sdl_->window) glFlush();
+}
+
 void Window::Present() {
     if (!sdl_->window) return;
     SDL_GL_SwapWindow(sdl_->window);
@@ -265,11 +269,13 @@ long long RunWindowed(Engine& engine, Window& window, const std::function<bool()
         last = now;
         window.ApplyVSync(engine.VSyncCount());
         engine.Frame(dt);
-        window.Present();
-        ++frames;
         // While paused in the background there is nothing to show: a slow loop saves power.
         pacer.SetTargetFrameRate(engine.ApplicationPaused() ? 10 : engine.TargetFrameRate());
+        // Presented when due, not when drawn: the GL finishes the frame during the wait.
+        window.Flush();
         pacer.Wait();
+        window.Present();
+        ++frames;
     }
     return frames;
 }

@@ -56,6 +56,9 @@ public:
     bool QuitRequested() const { return quit_; }
     // Shows the frame drawn; the first call logs "first frame presented after N ms".
     void Present();
+    // Hands the frame drawn so far to the GL to finish while the caller waits for the time to
+    // present it (software GL rasterizes on its own threads meanwhile).
+    void Flush();
     // Milliseconds from launch to the first present, or -1 before it.
     double FirstPresentMs() const { return firstPresentMs_; }
 
