@@ -1,6 +1,8 @@
-// Audio clips: decoded PCM held in memory as interleaved float frames, mono or stereo, at the
-// rate the sound was made at. The mixer resamples while it plays, so any rate works on any
-// device. Clips are shared and immutable once made; sources and playing voices keep them alive.
+// Audio clips: decoded PCM held in memory as interleaved frames, mono or stereo, at the rate
+// the sound was made at. Samples are kept either as float or as 16-bit integers (half the
+// memory, for sounds that 16 bits already carry in full). The mixer resamples while it plays,
+// so any rate works on any device. Clips are shared and immutable once made; sources and
+// playing voices keep them alive.
 #pragma once
 
 #include <cstdint>
@@ -18,10 +20,15 @@ class AudioClip {
 public:
     // `interleaved` holds frames * channels samples in -1..1. Channels must be 1 or 2 and the
     // rate positive; otherwise (or when a sample count is not a whole number of frames)
-    // the result is nullptr.
+    // the result is nullptr. FromFloat keeps the samples as they are.
     static AudioClipRef FromFloat(std::string name, std::vector<float> interleaved, int channels, int sampleRate);
-    static AudioClipRef FromInt16(std::string name, std::span<const std::int16_t> interleaved, int channels,
+    // Keeps the 16-bit samples; each reads as value / 32768.
+    static AudioClipRef FromInt16(std::string name, std::vector<std::int16_t> interleaved, int channels,
                                   int sampleRate);
+    // Rounds float samples to 16 bits (clamped to -1..1) and keeps those: for sounds whose
+    // detail lies far above 16-bit noise, at half the memory of FromFloat.
+    static AudioClipRef FromFloatAsInt16(std::string name, std::span<const float> interleaved, int channels,
+                                         int sampleRate);
 
     const std::string& Name() const { return name_; }
     int Channels() const { return channels_; }
@@ -31,15 +38,26 @@ public:
     std::int64_t Samples() const { return frames_; }
     // Length in seconds.
     double Length() const { return static_cast<double>(frames_) / sampleRate_; }
-    // Interleaved samples, Samples() * Channels() of them.
-    const std::vector<float>& Data() const { return data_; }
+    // Interleaved sample `index` (below Samples() * Channels()) in -1..1, whichever way it is kept.
+    float Sample(std::size_t index) const {
+        return is16_ ? static_cast<float>(int16_[index]) * kInt16Scale : float_[index];
+    }
+    // The interleaved samples as kept: one of the two is empty (both for an empty clip).
+    std::span<const float> FloatSamples() const { return float_; }
+    std::span<const std::int16_t> Int16Samples() const { return int16_; }
+    bool IsInt16() const { return is16_; }
 
-    // Use the factories; public only so make_shared can reach it.
+    static constexpr float kInt16Scale = 1.0f / 32768.0f;
+
+    // Use the factories; public only so make_shared can reach them.
     AudioClip(std::string name, std::vector<float> data, int channels, int sampleRate);
+    AudioClip(std::string name, std::vector<std::int16_t> data, int channels, int sampleRate);
 
 private:
     std::string name_;
-    std::vector<float> data_;
+    std::vector<float> float_;
+    std::vector<std::int16_t> int16_;
+    bool is16_;
     int channels_;
     int sampleRate_;
     std::int64_t frames_;

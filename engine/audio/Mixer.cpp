@@ -91,14 +91,28 @@ void Mixer::Finish(Voice& v, int index) {
     status_[index].done.store(v.serial, std::memory_order_release);
 }
 
+namespace {
+float ToFloat(float s) { return s; }
+float ToFloat(std::int16_t s) { return static_cast<float>(s) * AudioClip::kInt16Scale; }
+}  // namespace
+
 void Mixer::MixVoice(Voice& v, int index, float* out, int frames) {
+    const AudioClip& clip = *v.clip;
+    if (clip.IsInt16()) {
+        MixFrom(clip.Int16Samples().data(), v, index, out, frames);
+    } else {
+        MixFrom(clip.FloatSamples().data(), v, index, out, frames);
+    }
+}
+
+template <class Sample>
+void Mixer::MixFrom(const Sample* d, Voice& v, int index, float* out, int frames) {
     const AudioClip& clip = *v.clip;
     const std::int64_t n = clip.Samples();
     if (n == 0) {
         Finish(v, index);
         return;
     }
-    const float* d = clip.Data().data();
     const bool stereo = clip.Channels() == 2;
     const double end = static_cast<double>(n);
     float g = v.gain;
@@ -122,19 +136,21 @@ void Mixer::MixVoice(Voice& v, int index, float* out, int frames) {
             constexpr float kFrac = 1.0f / 4294967296.0f;
             float gk = g;
             if (stereo) {
-                const float* base = d + whole * 2;
+                const Sample* base = d + whole * 2;
                 for (int k = 0; k < run; ++k, f += df, gk += dg) {
-                    const float* s0 = base + (f >> 32) * 2;
+                    const Sample* s0 = base + (f >> 32) * 2;
                     const float frac = static_cast<float>(static_cast<std::uint32_t>(f)) * kFrac;
-                    o[2 * k] += (s0[0] + (s0[2] - s0[0]) * frac) * gk;
-                    o[2 * k + 1] += (s0[1] + (s0[3] - s0[1]) * frac) * gk;
+                    const float l0 = ToFloat(s0[0]), r0 = ToFloat(s0[1]), l1 = ToFloat(s0[2]), r1 = ToFloat(s0[3]);
+                    o[2 * k] += (l0 + (l1 - l0) * frac) * gk;
+                    o[2 * k + 1] += (r0 + (r1 - r0) * frac) * gk;
                 }
             } else {
-                const float* base = d + whole;
+                const Sample* base = d + whole;
                 for (int k = 0; k < run; ++k, f += df, gk += dg) {
-                    const float* s0 = base + (f >> 32);
+                    const Sample* s0 = base + (f >> 32);
                     const float frac = static_cast<float>(static_cast<std::uint32_t>(f)) * kFrac;
-                    const float m = (s0[0] + (s0[1] - s0[0]) * frac) * gk;
+                    const float a = ToFloat(s0[0]), b = ToFloat(s0[1]);
+                    const float m = (a + (b - a) * frac) * gk;
                     o[2 * k] += m;
                     o[2 * k + 1] += m;
                 }
@@ -160,12 +176,12 @@ void Mixer::MixVoice(Voice& v, int index, float* out, int frames) {
         const std::int64_t next = idx + 1 < n ? idx + 1 : (v.loop ? 0 : idx);
         float l, r;
         if (stereo) {
-            const float* a = d + idx * 2;
-            const float* b = d + next * 2;
-            l = a[0] + (b[0] - a[0]) * frac;
-            r = a[1] + (b[1] - a[1]) * frac;
+            const Sample* a = d + idx * 2;
+            const Sample* b = d + next * 2;
+            l = ToFloat(a[0]) + (ToFloat(b[0]) - ToFloat(a[0])) * frac;
+            r = ToFloat(a[1]) + (ToFloat(b[1]) - ToFloat(a[1])) * frac;
         } else {
-            l = r = d[idx] + (d[next] - d[idx]) * frac;
+            l = r = ToFloat(d[idx]) + (ToFloat(d[next]) - ToFloat(d[idx])) * frac;
         }
         out[2 * i] += l * g;
         out[2 * i + 1] += r * g;

@@ -93,6 +93,9 @@ private:
     void Apply(const MixCommand& c);
     void Finish(Voice& v, int index);
     void MixVoice(Voice& v, int index, float* out, int frames);
+    // The body of MixVoice for the clip's sample type (float or 16-bit).
+    template <class Sample>
+    void MixFrom(const Sample* data, Voice& v, int index, float* out, int frames);
 
     int sampleRate_;
     std::vector<Voice> voices_;

@@ -294,15 +294,19 @@ std::vector<float> SynthesizeSound(std::string_view name) {
     return {};
 }
 
+engine::AudioClipRef MakeSoundClip(std::string_view name) {
+    std::vector<float> samples = SynthesizeSound(name);
+    if (samples.empty()) return nullptr;
+    return engine::AudioClip::FromFloatAsInt16(std::string(name), samples, 1, kSoundRate);
+}
+
 engine::AudioClipRef SoundClip(std::string_view name) {
     static std::mutex mutex;
     static std::map<std::string, engine::AudioClipRef, std::less<>> made;
     std::lock_guard lock(mutex);
     if (auto it = made.find(name); it != made.end()) return it->second;
-    std::vector<float> samples = SynthesizeSound(name);
-    if (samples.empty()) return nullptr;
-    auto clip = engine::AudioClip::FromFloat(std::string(name), std::move(samples), 1, kSoundRate);
-    made.emplace(std::string(name), clip);
+    auto clip = MakeSoundClip(name);
+    if (clip) made.emplace(std::string(name), clip);
     return clip;
 }
 

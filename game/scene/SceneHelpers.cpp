@@ -33,8 +33,7 @@ namespace flonkit {
 SoundLoader::Clips SoundLoader::MakeAll() {
     Clips clips;
     for (std::string_view name : art::SoundNames())
-        clips.emplace_back(std::string(name),
-                           engine::AudioClip::FromFloat(std::string(name), art::SynthesizeSound(name), 1, art::kSoundRate));
+        clips.emplace_back(std::string(name), art::MakeSoundClip(name));
     return clips;
 }
 

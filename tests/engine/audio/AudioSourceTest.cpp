@@ -75,7 +75,7 @@ TEST(AudioPause, GlobalPauseSilencesEverythingAndResumesWhereItStopped) {
     music.Play();
     music.PlayOneShot(Dc(0.25f, 2 * kBlock));
     auto first = Left(s.Mix());
-    EXPECT_FLOAT_EQ(first[10], ramp->Data()[10] + 0.25f);
+    EXPECT_FLOAT_EQ(first[10], ramp->Sample(10) + 0.25f);
 
     s.audio.SetPaused(true);
     EXPECT_TRUE(s.audio.Paused());
@@ -84,9 +84,9 @@ TEST(AudioPause, GlobalPauseSilencesEverythingAndResumesWhereItStopped) {
 
     s.audio.SetPaused(false);
     auto resumed = Left(s.Mix());
-    EXPECT_FLOAT_EQ(resumed[0], ramp->Data()[kBlock] + 0.25f);  // the very next sample, nothing skipped
+    EXPECT_FLOAT_EQ(resumed[0], ramp->Sample(kBlock) + 0.25f);  // the very next sample, nothing skipped
     auto last = Left(s.Mix());
-    EXPECT_FLOAT_EQ(last[0], ramp->Data()[2 * kBlock]);  // the one-shot ended on time too
+    EXPECT_FLOAT_EQ(last[0], ramp->Sample(2 * kBlock));  // the one-shot ended on time too
     s.Mix();
     EXPECT_FALSE(music.IsPlaying());
 }
@@ -104,7 +104,7 @@ TEST(AudioPause, PausingASourceHoldsItsClipAndItsOneShots) {
     EXPECT_EQ(Deviation(s.Mix(3 * kBlock), 0.0f), 0.0f);
     src.UnPause();
     EXPECT_TRUE(src.IsPlaying());
-    EXPECT_FLOAT_EQ(Left(s.Mix())[0], ramp->Data()[kBlock] + 0.4f);
+    EXPECT_FLOAT_EQ(Left(s.Mix())[0], ramp->Sample(kBlock) + 0.4f);
 }
 
 TEST(AudioTime, TimeScaleDoesNotSlowSoundButTheBackgroundSilencesIt) {
@@ -134,12 +134,12 @@ TEST(AudioTime, SetTimeMovesTheOwnClip) {
     AudioSource& src = s.Source(ramp);
     src.SetTime(0.5);  // before Play: where it starts
     src.Play();
-    EXPECT_FLOAT_EQ(Left(s.Mix())[0], ramp->Data()[kRate / 2]);
+    EXPECT_FLOAT_EQ(Left(s.Mix())[0], ramp->Sample(kRate / 2));
     EXPECT_NEAR(src.Time(), 0.5 + 0.01, 1e-9);
     EXPECT_EQ(src.TimeSamples(), kRate / 2 + kBlock);
     src.SetTime(0.25);  // while playing: a seek
     EXPECT_NEAR(src.Time(), 0.25, 1e-9);
-    EXPECT_FLOAT_EQ(Left(s.Mix())[0], ramp->Data()[kRate / 4]);
+    EXPECT_FLOAT_EQ(Left(s.Mix())[0], ramp->Sample(kRate / 4));
 }
 
 TEST(AudioListenerVolume, MusicIgnoringItKeepsItsOwnVolume) {
@@ -180,11 +180,13 @@ TEST(AudioLoop, LoopsWithoutASeam) {
         AudioSource& src = s.Source(ramp, true);
         src.Play();
         auto out = Left(s.Mix(5 * kBlock));
-        for (std::size_t i = 0; i < out.size(); ++i) ASSERT_FLOAT_EQ(out[i], ramp->Data()[i % 700]) << i;
+        for (std::size_t i = 0; i < out.size(); ++i) ASSERT_FLOAT_EQ(out[i], ramp->Sample(i % 700)) << i;
     }
     // Resampled: a sine of whole periods follows the continuous wave through ten seams; a
     // seam that dropped or repeated part of a frame would shift its phase loop after loop.
-    {
+    // Float and 16-bit clips alike (16 bits add at most 2^-16 to the error).
+    for (bool int16 : {false, true}) {
+        SCOPED_TRACE(int16 ? "16-bit" : "float");
         AudioScene s;
         // 11 periods in 2000 frames: the loop lasts 4353.74 output frames, so each seam falls
         // between two of them.
@@ -192,7 +194,10 @@ TEST(AudioLoop, LoopsWithoutASeam) {
         constexpr double twoPi = 6.283185307179586, hz = 11.0 * rate / frames;
         std::vector<float> sine(frames);
         for (int i = 0; i < frames; ++i) sine[i] = static_cast<float>(0.5 * std::sin(twoPi * hz * i / rate));
-        AudioSource& src = s.Source(engine::AudioClip::FromFloat("sine", sine, 1, rate), true);
+        auto clip = int16 ? engine::AudioClip::FromFloatAsInt16("sine", sine, 1, rate)
+                          : engine::AudioClip::FromFloat("sine", sine, 1, rate);
+        ASSERT_EQ(clip->IsInt16(), int16);
+        AudioSource& src = s.Source(clip, true);
         src.Play();
         auto out = Left(s.Mix(kRate));  // ten loops
         float worst = 0;
@@ -230,6 +235,28 @@ TEST(AudioClipFormats, AnyRateAndLayoutPlaysForItsLength) {
     EXPECT_EQ(engine::AudioClip::FromFloat("odd", {0.1f, 0.2f, 0.3f}, 2, 48000), nullptr);
     EXPECT_EQ(engine::AudioClip::FromFloat("surround", std::vector<float>(6), 6, 48000), nullptr);
     EXPECT_EQ(engine::AudioClip::FromFloat("norate", std::vector<float>(2), 1, 0), nullptr);
+}
+
+TEST(AudioClipFormats, FloatKeptAs16BitRoundsAndClampsToFullScale) {
+    struct Case {
+        float in;
+        float out;  // what the clip then holds
+    };
+    constexpr float lsb = 1.0f / 32768;
+    const std::vector<Case> cases = {{0.0f, 0.0f},        {0.25f, 0.25f},          {-0.5f, -0.5f},
+                                     {0.4f * lsb, 0.0f},  {0.6f * lsb, lsb},       {-0.6f * lsb, -lsb},
+                                     {1.0f, 1.0f - lsb},  {3.0f, 1.0f - lsb},      {-1.0f, -1.0f},
+                                     {-3.0f, -1.0f},      {0.70711f, 23171 * lsb}};
+    std::vector<float> in;
+    for (const Case& c : cases) in.push_back(c.in);
+    auto clip = engine::AudioClip::FromFloatAsInt16("pcm", in, 1, kRate);
+    ASSERT_TRUE(clip);
+    EXPECT_TRUE(clip->IsInt16());
+    EXPECT_TRUE(clip->FloatSamples().empty());
+    EXPECT_EQ(clip->Samples(), static_cast<std::int64_t>(cases.size()));
+    for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(clip->Sample(i), cases[i].out) << "in " << cases[i].in;
+    EXPECT_EQ(engine::AudioClip::FromFloatAsInt16("odd", in, 2, kRate), nullptr);  // eleven samples
+    EXPECT_EQ(engine::AudioClip::FromInt16("norate", std::vector<std::int16_t>(2), 1, 0), nullptr);
 }
 
 TEST(AudioLifetime, DestroyingASourceStopsItsVoicesAndFreesTheirClips) {

@@ -112,7 +112,11 @@ TEST_F(Sounds, ClipsAreMadeOnceAndShared) {
     EXPECT_EQ(a->Name(), "basket");
     EXPECT_EQ(a->Channels(), 1);
     EXPECT_EQ(a->Frequency(), art::kSoundRate);
-    EXPECT_EQ(a->Data(), Of("basket"));
+    // Kept as 16 bits: every sample within half a step of the synthesised one.
+    const std::vector<float>& made = Of("basket");
+    ASSERT_TRUE(a->IsInt16());
+    ASSERT_EQ(a->Samples(), static_cast<std::int64_t>(made.size()));
+    for (std::size_t i = 0; i < made.size(); ++i) ASSERT_NEAR(a->Sample(i), made[i], 0.5f / 32768) << i;
 }
 
 }  // namespace
