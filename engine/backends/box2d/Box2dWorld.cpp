@@ -36,6 +36,19 @@ struct QueryCallback final : b2QueryCallback {
 
 }  // namespace
 
+}  // namespace engine
+
+// Box2D times the phases of every step for its profile, reading the wall clock about a dozen
+// times a step; nothing here reads the profile. These take the place of the library's own
+// timer (the program's definitions come first for the shared library's calls too), so a step
+// costs no clock reads and the profile stays at zero. They live in this file because it is
+// linked into every program that has a physics world.
+b2Timer::b2Timer() = default;
+void b2Timer::Reset() {}
+float b2Timer::GetMilliseconds() const { return 0; }
+
+namespace engine {
+
 float TwistAngle(Quaternion q) {
     if (q.z == 0 && q.w == 0) return 0;
     return WrapAngle(2.0f * std::atan2(q.z, q.w));
