@@ -293,6 +293,7 @@ void Scene::Reparent(GameObject& object, GameObject* newParent) {
     std::unique_ptr<GameObject> owned = std::move(*it);
     from.erase(it);
     object.parent_ = newParent;
+    object.transform_.Touch();
     if (newParent) {
         newParent->children_.push_back(std::move(owned));
     } else {

@@ -164,9 +164,30 @@ void PhysicsWorldImpl::AttachPending() {
     }
 }
 
+bool PhysicsWorldImpl::TransformsChanged(const PhysicsBody& b) {
+    if (b.syncedTick == 0) return true;
+    const GameObject& object = b.Object();
+    if (object.GetTransform().ChangedSince(b.syncedTick)) return true;
+    // Colliders sit on the body's object or below it: the rest of their chain was just looked at.
+    for (const Collider* c : b.colliders)
+        for (const GameObject* o = &c->Object(); o && o != &object; o = o->Parent())
+            if (o->GetTransform().ChangedSince(b.syncedTick)) return true;
+    return false;
+}
+
+bool PhysicsWorldImpl::AnyDynamicAsleep() const {
+    for (const PhysicsBody* b : bodies)
+        if (b->body->GetType() == b2_dynamicBody && !b->body->IsAwake()) return true;
+    return false;
+}
+
 void PhysicsWorldImpl::SyncFromTransforms() {
+    // Whether a moved static shape has anyone to wake: asked once, and only when one moved.
+    // Nothing falls asleep during the sync, so a "no" holds to its end.
+    enum class Sleepers { Unknown, None, Some } sleepers = Sleepers::Unknown;
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         PhysicsBody& b = *bodies[i];
+        if (!TransformsChanged(b)) continue;
         Transform& t = b.Object().GetTransform();
         Vector3 p = t.Position();
         Quaternion q = t.Rotation();
@@ -179,7 +200,8 @@ void PhysicsWorldImpl::SyncFromTransforms() {
             if (b.rigidbody) {
                 b.body->SetAwake(true);
             } else {
-                WakeAround(b);
+                if (sleepers == Sleepers::Unknown) sleepers = AnyDynamicAsleep() ? Sleepers::Some : Sleepers::None;
+                if (sleepers == Sleepers::Some) WakeAround(b);
             }
         }
         // Scales and child offsets changed by code rebuild the shapes in place. Index loop:
@@ -188,6 +210,7 @@ void PhysicsWorldImpl::SyncFromTransforms() {
             Collider& c = *b.colliders[k];
             if (!(PlacementOf(c, b) == c.shapes_->built)) Rebuild(c);
         }
+        b.syncedTick = t.Tick();
     }
 }
 
