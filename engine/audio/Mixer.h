@@ -93,9 +93,11 @@ private:
     void Apply(const MixCommand& c);
     void Finish(Voice& v, int index);
     void MixVoice(Voice& v, int index, float* out, int frames);
+    void DropInactiveTail();
 
     int sampleRate_;
     std::vector<Voice> voices_;
+    int voicesInUse_ = 0;  // every voice from here on is inactive: the loops stop here
     std::unique_ptr<Status[]> status_;
     std::vector<MixCommand> ring_;
     std::size_t mask_;
