@@ -136,9 +136,9 @@ bool Bot::WantsTap(engine::Engine& engine) {
     engine::Vector3 rel = hoop.rotation.Inverse() * (p - hoop.centre);
     if (rel.y < 0.2f && rel.y > -1.8f && std::fabs(rel.x) < scene::kRimRadius && vy < 0) return false;
     Outcome wait = Fly(p, vy, g, forward, hoop);
+    if (wait == Outcome::Scores) return false;
     float crossNow = 0;
     Outcome now = Fly(p, jump, g, forward, hoop, &crossNow);
-    if (wait == Outcome::Scores) return false;
     if (now == Outcome::Scores) {
         // Tapping later moves the crossing towards -x: wait for the ball to cross near the axis,
         // unless waiting one more step would lose the chance.
