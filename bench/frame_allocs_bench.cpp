@@ -23,29 +23,42 @@
 #include <unistd.h>
 namespace {
 std::atomic<long long> gAllocations{0};
-int gTrace = 0;  // allocations left to show the call stacks of (FRAME_ALLOCS_TRACE=N)
-bool gInTrace = false;
-void Trace() {
-    if (gTrace <= 0 || gInTrace) return;
-    gInTrace = true;
-    --gTrace;
-    void* frames[12];
-    int n = backtrace(frames, 12);
-    backtrace_symbols_fd(frames, n, STDERR_FILENO);
-    write(STDERR_FILENO, "--\n", 3);
-    gInTrace = false;
-}
+// Call stacks of the allocations in the frame being stepped, kept without allocating and shown
+// after the frame only when it turns out to be a steady one (FRAME_ALLOCS_TRACE=N: N of them).
+constexpr int kStackDepth = 14;
+constexpr int kStacksPerFrame = 32;
+struct Stack {
+    void* frames[kStackDepth];
+    int depth;
+};
+Stack gStacks[kStacksPerFrame];
+int gStackCount = 0;
 bool gTracing = false;
+void Note() {
+    if (!gTracing || gStackCount >= kStacksPerFrame) return;
+    gTracing = false;  // backtrace may allocate itself
+    Stack& s = gStacks[gStackCount++];
+    s.depth = backtrace(s.frames, kStackDepth);
+    gTracing = true;
 }
+void ShowStacks(long long frame) {
+    for (int i = 0; i < gStackCount; ++i) {
+        std::fprintf(stderr, "-- frame %lld, allocation %d\n", frame, i + 1);
+        std::fflush(stderr);
+        backtrace_symbols_fd(gStacks[i].frames, gStacks[i].depth, STDERR_FILENO);
+    }
+}
+}  // namespace
 
 void* operator new(std::size_t n) {
     ++gAllocations;
-    if (gTracing) Trace();
+    Note();
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t n) {
     ++gAllocations;
+    Note();
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
@@ -66,6 +79,11 @@ int main(int argc, char** argv) {
     sim.GetScene().CreateObject("RunStarter").AddComponent<flonkit::RunStarter>();
     sim.RunFor(2);  // warm-up: the first run's ball, the first sounds
 
+    int traceLeft = std::getenv("FRAME_ALLOCS_TRACE") ? std::atoi(std::getenv("FRAME_ALLOCS_TRACE")) : 0;
+    if (traceLeft > 0) {
+        void* warm[1];
+        backtrace(warm, 1);  // loads the unwinder before anything is counted
+    }
     long long steadyFrames = 0, steadyAllocs = 0, layingFrames = 0, layingAllocs = 0, framesWithAllocs = 0;
     std::vector<std::pair<long long, long long>> worst;
     for (int i = 0; i < frames; ++i) {
@@ -73,8 +91,8 @@ int main(int argc, char** argv) {
         int lastIndex = game.groundManager->tileList.empty() ? -1 : game.groundManager->tileList.back()->Index;
         bool hadBall = game.activePlayerManager != nullptr;
         long long before = gAllocations.load();
-        gTracing = i > 100 && std::getenv("FRAME_ALLOCS_TRACE");
-        if (gTracing && gTrace == 0 && i == 101) gTrace = std::atoi(std::getenv("FRAME_ALLOCS_TRACE"));
+        gStackCount = 0;
+        gTracing = traceLeft > 0;
         sim.Step(1);
         gTracing = false;
         long long made = gAllocations.load() - before;
@@ -88,6 +106,10 @@ int main(int argc, char** argv) {
             ++steadyFrames;
             steadyAllocs += made;
             if (made > 0) {
+                if (traceLeft > 0) {
+                    ShowStacks(sim.FrameCount());
+                    traceLeft -= gStackCount;
+                }
                 ++framesWithAllocs;
                 if (worst.size() < 5) worst.emplace_back(sim.FrameCount(), made);
             }

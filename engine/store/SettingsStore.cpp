@@ -493,16 +493,28 @@ void SettingsStore::Delete(std::string_view key) {
 
 void SettingsStore::DeleteAll() {
     values.clear();
-    dirty.clear();
+    ClearMarks();
     clearAll = true;
     NotePending();
 }
 
 void SettingsStore::MarkDirty(std::string_view key) {
-    if (dirty.find(key) == dirty.end()) {
-        dirty.emplace(key);
+    auto it = dirty.find(key);
+    if (it == dirty.end()) {
+        it = dirty.emplace(std::string(key), false).first;
+    }
+    if (!it->second) {
+        it->second = true;
+        ++dirtyCount;
     }
     NotePending();
+}
+
+void SettingsStore::ClearMarks() {
+    for (auto& [key, marked] : dirty) {
+        marked = false;
+    }
+    dirtyCount = 0;
 }
 
 void SettingsStore::NotePending() {
@@ -536,7 +548,7 @@ FlushStatus SettingsStore::Flush() {
         pendingSince = lastTick;
         return FlushStatus::Failed;
     }
-    dirty.clear();
+    ClearMarks();
     clearAll = false;
     pendingSince.reset();
     ++stats.flushes;
@@ -547,7 +559,10 @@ bool SettingsStore::WritePending() {
     if (!Run(statements.begin) || (clearAll && !Run(statements.removeAll))) {
         return false;
     }
-    for (const std::string& key : dirty) {
+    for (const auto& [key, marked] : dirty) {
+        if (!marked) {
+            continue;
+        }
         auto it = values.find(key);
         sqlite3_stmt* s = it == values.end() ? statements.remove : statements.upsert;
         sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);

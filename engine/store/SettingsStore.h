@@ -15,7 +15,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <variant>
 
 #include "engine/time/DateTime.h"
@@ -105,7 +104,7 @@ public:
     // After a failed flush the next attempt waits another kFlushDelay.
     void Tick(std::chrono::steady_clock::time_point now);
 
-    bool HasPending() const { return clearAll || !dirty.empty(); }
+    bool HasPending() const { return clearAll || dirtyCount > 0; }
     bool IsPersistent() const { return db != nullptr; }
     const std::filesystem::path& File() const { return file; }
     StoreStats Stats() const { return stats; }
@@ -116,7 +115,7 @@ private:
         std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
     };
     using ValueMap = std::unordered_map<std::string, StoreValue, KeyHash, std::equal_to<>>;
-    using KeySet = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
+    using KeyMarks = std::unordered_map<std::string, bool, KeyHash, std::equal_to<>>;
     struct Statements {
         sqlite3_stmt* begin = nullptr;
         sqlite3_stmt* commit = nullptr;
@@ -130,6 +129,7 @@ private:
     SettingsStore() = default;
     void Put(std::string_view key, StoreValue value);
     void MarkDirty(std::string_view key);
+    void ClearMarks();
     void NotePending();
     bool WritePending();
 
@@ -138,7 +138,10 @@ private:
     int lockFd = -1;
     std::filesystem::path file;
     ValueMap values;
-    KeySet dirty;           // keys written or deleted since the last flush
+    // Keys written or deleted since the last flush are marked true. A key keeps its entry once
+    // seen, so that marking it again after a flush (a gem collected) costs no allocation.
+    KeyMarks dirty;
+    std::size_t dirtyCount = 0;  // keys marked
     bool clearAll = false;  // DeleteAll since the last flush: the table is emptied before `dirty` is written
     std::optional<std::chrono::steady_clock::time_point> lastTick;
     std::optional<std::chrono::steady_clock::time_point> pendingSince;

@@ -91,6 +91,12 @@ PhysicsWorldImpl::PhysicsWorldImpl(PhysicsWorld& world_owner, PhysicsSettings s)
     : owner(world_owner), settings(s), world(ToB2(s.gravity)) {
     world.SetContactListener(this);
     world.SetAllowSleeping(s.allowSleeping);
+    // Destroying a tile's bodies parks their colliders here for a moment: room enough that
+    // a steady game never grows these.
+    pending.reserve(64);
+    attaching.reserve(64);
+    hints.reserve(64);
+    events.reserve(64);
 }
 
 PhysicsWorldImpl::~PhysicsWorldImpl() {
@@ -155,13 +161,15 @@ void PhysicsWorldImpl::Step(float dt) {
 }
 
 void PhysicsWorldImpl::AttachPending() {
-    // Attach may not add to `pending`, but take the list first all the same.
-    std::vector<Collider*> waiting;
-    waiting.swap(pending);
-    for (Collider* c : waiting) {
+    if (pending.empty()) return;
+    // Attach may not add to `pending`, but take the list first all the same. The two lists
+    // trade places rather than letting one go, so neither ever has to grow again.
+    attaching.swap(pending);
+    for (Collider* c : attaching) {
         c->shapes_->pending = false;
         if (c->IsActiveAndEnabled() && !c->shapes_->owner) Attach(*c);
     }
+    attaching.clear();
 }
 
 bool PhysicsWorldImpl::TransformsChanged(const PhysicsBody& b) {

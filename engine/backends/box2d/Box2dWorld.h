@@ -121,6 +121,7 @@ struct PhysicsWorldImpl final : b2ContactListener {
     b2World world;
     std::vector<PhysicsBody*> bodies;
     std::vector<Collider*> pending;
+    std::vector<Collider*> attaching;  // the pending list being worked through; keeps its room
     std::vector<TouchingPair> pairs;
     std::vector<ContactHint> hints;
     std::vector<PendingEvent> events;
