@@ -16,6 +16,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include "engine/time/DateTime.h"
 
@@ -130,6 +131,7 @@ private:
     void Put(std::string_view key, StoreValue value);
     void MarkDirty(std::string_view key);
     void ClearMarks();
+    void MakeSpareEntries();
     void NotePending();
     bool WritePending();
 
@@ -142,6 +144,11 @@ private:
     // seen, so that marking it again after a flush (a gem collected) costs no allocation.
     KeyMarks dirty;
     std::size_t dirtyCount = 0;  // keys marked
+    // Entries made when the store opens, for keys it has not seen yet: the first write of a new
+    // key during play (a new player's first gem) takes one instead of allocating.
+    static constexpr std::size_t kSpareEntries = 16, kSpareKeyBytes = 48;
+    std::vector<ValueMap::node_type> spareValues;
+    std::vector<KeyMarks::node_type> spareMarks;
     bool clearAll = false;  // DeleteAll since the last flush: the table is emptied before `dirty` is written
     std::optional<std::chrono::steady_clock::time_point> lastTick;
     std::optional<std::chrono::steady_clock::time_point> pendingSince;
