@@ -118,11 +118,12 @@ float AudioSystem::HeardGain(const AudioSource& source) const {
 
 void AudioSystem::SyncVoices() {
     Reap();
-    for (AudioSource* source : sources_) source->gain_ = HeardGain(*source);
+    // Only sources with a voice need their heard gain now; a new voice works out its own.
     for (std::size_t i = 0; i < slotsInUse_; ++i) {
         Slot& s = slots_[i];
         if (!s.busy || !s.owner) continue;
         const auto voice = static_cast<std::uint16_t>(i);
+        s.owner->gain_ = HeardGain(*s.owner);
         float gain = s.owner->gain_ * s.scale;
         if (std::fabs(gain - s.sentGain) > kGainEpsilon) {
             s.sentGain = gain;

@@ -271,11 +271,16 @@ void PhysicsWorldImpl::WriteBack() {
                 newRot = (Quaternion::AngleAxis((angle - b.syncedAngle) * kRadToDeg, {0, 0, 1}) * b.syncedRot).Normalized();
             }
             if (!(newPos == b.syncedPos) || !(newRot == b.syncedRot)) {
+                // Nothing above or below moved since the sync: after this write the pose is
+                // again the synced one and the shapes' placements (scales, child offsets) are
+                // unchanged, so the next sync has nothing to compare.
+                bool untouched = !TransformsChanged(b);
                 Transform& t = b.Object().GetTransform();
                 t.SetPosition(newPos);
                 t.SetRotation(newRot);
                 b.syncedPos = t.Position();
                 b.syncedRot = t.Rotation();
+                if (untouched) b.syncedTick = t.Tick();
             }
             b.syncedAngle = angle;
         }
