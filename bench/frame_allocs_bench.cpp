@@ -1,6 +1,8 @@
 // Heap allocations per frame of the headless game played by the bot, in a steady run: frames
 // that lay a tile (cloning a template allocates) are counted apart from all the others, whose
-// goal is zero. Prints the figures and the worst offenders' frame numbers.
+// goal is zero. Both C++ allocations and the C library's (Box2D and SQLite allocate with
+// malloc) count. Prints the figures and the worst offenders' frame numbers; with
+// FRAME_ALLOCS_TRACE=N, also the call stacks of the first N allocations in steady frames.
 // The counting operators below pair malloc with free; the compiler cannot see that they match.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
@@ -50,18 +52,40 @@ void ShowStacks(long long frame) {
 }
 }  // namespace
 
+// The C library's allocation functions, replaced for the whole program: they count and pass
+// on to glibc's own. The malloc under operator new is counted once, as the new.
+extern "C" void* __libc_malloc(std::size_t);
+extern "C" void* __libc_calloc(std::size_t, std::size_t);
+extern "C" void* __libc_realloc(void*, std::size_t);
+namespace {
+bool gInNew = false;
+void Count() {
+    ++gAllocations;
+    Note();
+}
+}  // namespace
+extern "C" void* malloc(std::size_t n) {
+    if (!gInNew) Count();
+    return __libc_malloc(n);
+}
+extern "C" void* calloc(std::size_t count, std::size_t size) {
+    Count();
+    return __libc_calloc(count, size);
+}
+extern "C" void* realloc(void* p, std::size_t n) {
+    Count();
+    return __libc_realloc(p, n);
+}
+
 void* operator new(std::size_t n) {
-    ++gAllocations;
-    Note();
-    if (void* p = std::malloc(n ? n : 1)) return p;
+    Count();
+    gInNew = true;
+    void* p = std::malloc(n ? n : 1);
+    gInNew = false;
+    if (p) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t n) {
-    ++gAllocations;
-    Note();
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
+void* operator new[](std::size_t n) { return operator new(n); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
