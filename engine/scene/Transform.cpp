@@ -8,8 +8,8 @@ namespace engine {
 Transform::Transform(GameObject& owner) : owner_(&owner), clock_(&owner.GetScene().transformClock_) { Touch(); }
 
 bool Transform::ChangedSince(std::uint64_t tick) const {
-    for (const Transform* t = this; t; t = t->Parent())
-        if (t->changed_ > tick) return true;
+    for (const GameObject* o = owner_; o; o = o->parent_)
+        if (o->transform_.changed_ > tick) return true;
     return false;
 }
 
