@@ -49,12 +49,16 @@ enum class Outcome { Scores, Misses, Dies };
 // `crossX`, when given, receives where (in the hoop's own frame) the flight crosses its plane.
 Outcome Fly(engine::Vector3 p, float vy, float g, float forward, const HoopView& hoop, float* crossX = nullptr) {
     engine::Quaternion inverse = hoop.rotation.Inverse();
+    // An upright hoop's frame is the world's shifted: turning by the identity would give back
+    // the same numbers (up to the sign of a zero, which no test below can tell).
+    const bool upright = hoop.rotation.x == 0 && hoop.rotation.y == 0 && hoop.rotation.z == 0 && hoop.rotation.w == 1;
     const float dt = hoop.step;
     float lastLocalY = 0;
     bool first = true;
     float hy = hoop.centre.y, hv = hoop.speed;  // the hoop moves along with the ball, step by step
     for (float t = 0; t < kHorizon; t += dt) {
-        engine::Vector3 local = inverse * (p - engine::Vector3{hoop.centre.x, hy, hoop.centre.z});
+        engine::Vector3 offset = p - engine::Vector3{hoop.centre.x, hy, hoop.centre.z};
+        engine::Vector3 local = upright ? offset : inverse * offset;
         if (!first && lastLocalY > 0 && local.y <= 0) {
             if (crossX) *crossX = local.x;
             return std::fabs(local.x) < kCentreWindow ? Outcome::Scores : Outcome::Misses;
@@ -100,7 +104,11 @@ bool Bot::WantsTap(engine::Engine& engine) {
     if (p == lastPosition_ && vy == lastVy_) return false;
     lastPosition_ = p;
     lastVy_ = vy;
-    float g = engine.SystemOf<engine::PhysicsWorld>().Gravity().y;
+    if (engine_ != &engine) {
+        engine_ = &engine;
+        physics_ = &engine.SystemOf<engine::PhysicsWorld>();
+    }
+    float g = physics_->Gravity().y;
     float jump = ball.jumpPower / ball.rb->Mass();
     bool advancing = ball.playerStatus == PlayerStatus::Jumping || ball.playerStatus == PlayerStatus::FrontHooping;
     float forward = advancing ? game->move : 0;  // per physics step
@@ -136,9 +144,9 @@ bool Bot::WantsTap(engine::Engine& engine) {
     engine::Vector3 rel = hoop.rotation.Inverse() * (p - hoop.centre);
     if (rel.y < 0.2f && rel.y > -1.8f && std::fabs(rel.x) < scene::kRimRadius && vy < 0) return false;
     Outcome wait = Fly(p, vy, g, forward, hoop);
+    if (wait == Outcome::Scores) return false;
     float crossNow = 0;
     Outcome now = Fly(p, jump, g, forward, hoop, &crossNow);
-    if (wait == Outcome::Scores) return false;
     if (now == Outcome::Scores) {
         // Tapping later moves the crossing towards -x: wait for the ball to cross near the axis,
         // unless waiting one more step would lose the chance.

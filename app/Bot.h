@@ -5,6 +5,7 @@
 
 #include "engine/core/Simulation.h"
 #include "engine/math/Random.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace flonkit {
 
@@ -30,6 +31,8 @@ private:
     float aimError_;
     const void* aimedHoop_ = nullptr;
     float aim_ = 0;
+    engine::Engine* engine_ = nullptr;  // the engine the bot looked at last, and its physics
+    engine::PhysicsWorld* physics_ = nullptr;
 };
 
 }  // namespace flonkit

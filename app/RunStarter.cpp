@@ -7,7 +7,10 @@
 
 namespace flonkit {
 
-void RunStarter::Start() { GameManager::Current->StartGame(0.55f); }
+void RunStarter::Start() {
+    results.reserve(static_cast<std::size_t>(runsWanted > 0 ? runsWanted : 256));  // no growing at a game over
+    GameManager::Current->StartGame(0.55f);
+}
 
 void RunStarter::Update() {
     GameManager& game = *GameManager::Current;

@@ -1,6 +1,8 @@
 // Heap allocations per frame of the headless game played by the bot, in a steady run: frames
 // that lay a tile (cloning a template allocates) are counted apart from all the others, whose
-// goal is zero. Prints the figures and the worst offenders' frame numbers.
+// goal is zero. Both C++ allocations and the C library's (Box2D and SQLite allocate with
+// malloc) count. Prints the figures and the worst offenders' frame numbers; with
+// FRAME_ALLOCS_TRACE=N, also the call stacks of the first N allocations in steady frames.
 // The counting operators below pair malloc with free; the compiler cannot see that they match.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
@@ -23,32 +25,67 @@
 #include <unistd.h>
 namespace {
 std::atomic<long long> gAllocations{0};
-int gTrace = 0;  // allocations left to show the call stacks of (FRAME_ALLOCS_TRACE=N)
-bool gInTrace = false;
-void Trace() {
-    if (gTrace <= 0 || gInTrace) return;
-    gInTrace = true;
-    --gTrace;
-    void* frames[12];
-    int n = backtrace(frames, 12);
-    backtrace_symbols_fd(frames, n, STDERR_FILENO);
-    write(STDERR_FILENO, "--\n", 3);
-    gInTrace = false;
-}
+// Call stacks of the allocations in the frame being stepped, kept without allocating and shown
+// after the frame only when it turns out to be a steady one (FRAME_ALLOCS_TRACE=N: N of them).
+constexpr int kStackDepth = 14;
+constexpr int kStacksPerFrame = 32;
+struct Stack {
+    void* frames[kStackDepth];
+    int depth;
+};
+Stack gStacks[kStacksPerFrame];
+int gStackCount = 0;
 bool gTracing = false;
+void Note() {
+    if (!gTracing || gStackCount >= kStacksPerFrame) return;
+    gTracing = false;  // backtrace may allocate itself
+    Stack& s = gStacks[gStackCount++];
+    s.depth = backtrace(s.frames, kStackDepth);
+    gTracing = true;
+}
+void ShowStacks(long long frame) {
+    for (int i = 0; i < gStackCount; ++i) {
+        std::fprintf(stderr, "-- frame %lld, allocation %d\n", frame, i + 1);
+        std::fflush(stderr);
+        backtrace_symbols_fd(gStacks[i].frames, gStacks[i].depth, STDERR_FILENO);
+    }
+}
+}  // namespace
+
+// The C library's allocation functions, replaced for the whole program: they count and pass
+// on to glibc's own. The malloc under operator new is counted once, as the new.
+extern "C" void* __libc_malloc(std::size_t);
+extern "C" void* __libc_calloc(std::size_t, std::size_t);
+extern "C" void* __libc_realloc(void*, std::size_t);
+namespace {
+bool gInNew = false;
+void Count() {
+    ++gAllocations;
+    Note();
+}
+}  // namespace
+extern "C" void* malloc(std::size_t n) {
+    if (!gInNew) Count();
+    return __libc_malloc(n);
+}
+extern "C" void* calloc(std::size_t count, std::size_t size) {
+    Count();
+    return __libc_calloc(count, size);
+}
+extern "C" void* realloc(void* p, std::size_t n) {
+    Count();
+    return __libc_realloc(p, n);
 }
 
 void* operator new(std::size_t n) {
-    ++gAllocations;
-    if (gTracing) Trace();
-    if (void* p = std::malloc(n ? n : 1)) return p;
+    Count();
+    gInNew = true;
+    void* p = std::malloc(n ? n : 1);
+    gInNew = false;
+    if (p) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t n) {
-    ++gAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
+void* operator new[](std::size_t n) { return operator new(n); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
@@ -66,6 +103,11 @@ int main(int argc, char** argv) {
     sim.GetScene().CreateObject("RunStarter").AddComponent<flonkit::RunStarter>();
     sim.RunFor(2);  // warm-up: the first run's ball, the first sounds
 
+    int traceLeft = std::getenv("FRAME_ALLOCS_TRACE") ? std::atoi(std::getenv("FRAME_ALLOCS_TRACE")) : 0;
+    if (traceLeft > 0) {
+        void* warm[1];
+        backtrace(warm, 1);  // loads the unwinder before anything is counted
+    }
     long long steadyFrames = 0, steadyAllocs = 0, layingFrames = 0, layingAllocs = 0, framesWithAllocs = 0;
     std::vector<std::pair<long long, long long>> worst;
     for (int i = 0; i < frames; ++i) {
@@ -73,8 +115,8 @@ int main(int argc, char** argv) {
         int lastIndex = game.groundManager->tileList.empty() ? -1 : game.groundManager->tileList.back()->Index;
         bool hadBall = game.activePlayerManager != nullptr;
         long long before = gAllocations.load();
-        gTracing = i > 100 && std::getenv("FRAME_ALLOCS_TRACE");
-        if (gTracing && gTrace == 0 && i == 101) gTrace = std::atoi(std::getenv("FRAME_ALLOCS_TRACE"));
+        gStackCount = 0;
+        gTracing = traceLeft > 0;
         sim.Step(1);
         gTracing = false;
         long long made = gAllocations.load() - before;
@@ -88,6 +130,10 @@ int main(int argc, char** argv) {
             ++steadyFrames;
             steadyAllocs += made;
             if (made > 0) {
+                if (traceLeft > 0) {
+                    ShowStacks(sim.FrameCount());
+                    traceLeft -= gStackCount;
+                }
                 ++framesWithAllocs;
                 if (worst.size() < 5) worst.emplace_back(sim.FrameCount(), made);
             }

@@ -94,7 +94,7 @@ void AudioSystem::FlushPending() {
 }
 
 void AudioSystem::Reap() {
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
+    for (std::size_t i = 0; i < slotsInUse_; ++i) {
         Slot& s = slots_[i];
         if (s.busy && mixer_->DoneSerial(static_cast<int>(i)) == s.serial) {
             s.clip.reset();
@@ -102,6 +102,7 @@ void AudioSystem::Reap() {
             s.busy = false;
         }
     }
+    while (slotsInUse_ > 0 && !slots_[slotsInUse_ - 1].busy) --slotsInUse_;
 }
 
 float AudioSystem::HeardGain(const AudioSource& source) const {
@@ -117,11 +118,12 @@ float AudioSystem::HeardGain(const AudioSource& source) const {
 
 void AudioSystem::SyncVoices() {
     Reap();
-    for (AudioSource* source : sources_) source->gain_ = HeardGain(*source);
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
+    // Only sources with a voice need their heard gain now; a new voice works out its own.
+    for (std::size_t i = 0; i < slotsInUse_; ++i) {
         Slot& s = slots_[i];
         if (!s.busy || !s.owner) continue;
         const auto voice = static_cast<std::uint16_t>(i);
+        s.owner->gain_ = HeardGain(*s.owner);
         float gain = s.owner->gain_ * s.scale;
         if (std::fabs(gain - s.sentGain) > kGainEpsilon) {
             s.sentGain = gain;
@@ -198,7 +200,7 @@ void AudioSystem::SetPaused(bool paused) {
 
 int AudioSystem::ActiveVoiceCount() const {
     int n = 0;
-    for (std::size_t i = 0; i < slots_.size(); ++i)
+    for (std::size_t i = 0; i < slotsInUse_; ++i)
         if (Sounding({static_cast<int>(i), slots_[i].serial})) ++n;
     return n;
 }
@@ -228,6 +230,7 @@ VoiceHandle AudioSystem::StartVoice(AudioSource& owner, const AudioClipRef& clip
         return {};
     }
     const int index = static_cast<int>(free - slots_.begin());
+    slotsInUse_ = std::max(slotsInUse_, static_cast<std::size_t>(index) + 1);
     Slot& s = *free;
     s.clip = clip;
     s.owner = &owner;
@@ -265,14 +268,14 @@ void AudioSystem::StopVoice(VoiceHandle h) {
 }
 
 void AudioSystem::StopVoicesOf(AudioSource& owner, bool alsoOwn) {
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
+    for (std::size_t i = 0; i < slotsInUse_; ++i) {
         Slot& s = slots_[i];
         if (s.busy && s.owner == &owner && (alsoOwn || !s.own)) StopVoice({static_cast<int>(i), s.serial});
     }
 }
 
 void AudioSystem::PauseVoicesOf(AudioSource& owner, bool paused) {
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
+    for (std::size_t i = 0; i < slotsInUse_; ++i) {
         Slot& s = slots_[i];
         if (s.busy && s.owner == &owner)
             Send({.kind = MixCommand::Kind::SetPaused,
@@ -299,7 +302,7 @@ double AudioSystem::VoiceSeconds(VoiceHandle h) const {
 
 int AudioSystem::OneShotCountOf(const AudioSource& owner) const {
     int n = 0;
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
+    for (std::size_t i = 0; i < slotsInUse_; ++i) {
         const Slot& s = slots_[i];
         if (s.owner == &owner && !s.own && Sounding({static_cast<int>(i), s.serial})) ++n;
     }

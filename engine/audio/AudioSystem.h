@@ -131,6 +131,7 @@ private:
     AudioDeviceStatus openStatus_ = AudioDeviceStatus::Ok;  // written by opener_ before openDone_
     std::unique_ptr<Mixer> mixer_;
     std::vector<Slot> slots_;
+    std::size_t slotsInUse_ = 0;  // every slot from here on is free: the loops stop here
     std::vector<MixCommand> pending_;
     std::vector<AudioSource*> sources_;
     std::vector<AudioListener*> listeners_;

@@ -69,6 +69,7 @@ void Mixer::Apply(const MixCommand& c) {
         v.step = c.clip ? static_cast<double>(c.clip->Frequency()) / sampleRate_ : 1.0;
         v.pos = c.clip ? std::clamp(c.position, 0.0, static_cast<double>(c.clip->Samples())) : 0.0;
         if (!v.active) status_[c.voice].done.store(c.serial, std::memory_order_release);
+        if (v.active) voicesInUse_ = std::max(voicesInUse_, c.voice + 1);
         return;
     }
     if (!v.active || v.serial != c.serial) return;  // already over: nothing to change
@@ -197,10 +198,14 @@ void Mixer::MixFrom(const Sample* d, Voice& v, int index, float* out, int frames
 
 void Mixer::ApplyCommands() { Drain(); }
 
+void Mixer::DropInactiveTail() {
+    while (voicesInUse_ > 0 && !voices_[static_cast<std::size_t>(voicesInUse_ - 1)].active) --voicesInUse_;
+}
+
 void Mixer::Advance(int frames) {
     Drain();
     if (frames <= 0 || outputPaused_ || suspended_) return;
-    const int count = static_cast<int>(voices_.size());
+    const int count = voicesInUse_;
     for (int i = 0; i < count; ++i) {
         Voice& v = voices_[i];
         if (!v.active || v.paused) continue;
@@ -222,6 +227,7 @@ void Mixer::Advance(int frames) {
         }
         status_[i].position.store(v.pos, std::memory_order_relaxed);
     }
+    DropInactiveTail();
 }
 
 void Mixer::Render(float* out, int frames) {
@@ -229,13 +235,14 @@ void Mixer::Render(float* out, int frames) {
     if (frames <= 0) return;
     std::memset(out, 0, sizeof(float) * static_cast<std::size_t>(frames) * kChannels);
     if (outputPaused_ || suspended_) return;
-    const int count = static_cast<int>(voices_.size());
+    const int count = voicesInUse_;
     for (int i = 0; i < count; ++i) {
         Voice& v = voices_[i];
         if (!v.active || v.paused) continue;
         MixVoice(v, i, out, frames);
         if (v.active) status_[i].position.store(v.pos, std::memory_order_relaxed);
     }
+    DropInactiveTail();
     for (int i = 0; i < frames * kChannels; ++i) out[i] = SoftClip(out[i]);
 }
 

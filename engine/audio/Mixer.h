@@ -96,9 +96,11 @@ private:
     // The body of MixVoice for the clip's sample type (float or 16-bit).
     template <class Sample>
     void MixFrom(const Sample* data, Voice& v, int index, float* out, int frames);
+    void DropInactiveTail();
 
     int sampleRate_;
     std::vector<Voice> voices_;
+    int voicesInUse_ = 0;  // every voice from here on is inactive: the loops stop here
     std::unique_ptr<Status[]> status_;
     std::vector<MixCommand> ring_;
     std::size_t mask_;

@@ -12,23 +12,42 @@ namespace engine {
 
 namespace {
 // Free blocks by size class (64-byte steps up to 2 KiB); bigger frames use the heap directly.
-// Routines run on the main thread only, so the pool needs no lock.
-constexpr std::size_t kClassBytes = 64, kClasses = 32;
+// New blocks of any class are cut from 32 KiB chunks, so that the first routine of a new kind,
+// or one more routine at once than ever before, costs no trip to the heap either. Blocks are
+// recycled, never returned. Routines run on the main thread only, so the pool needs no lock.
+constexpr std::size_t kClassBytes = 64, kClasses = 32, kChunkBytes = 32 * 1024;
 struct FreeBlock {
     FreeBlock* next;
 };
 FreeBlock* gFree[kClasses] = {};
+struct Chunk {
+    Chunk* previous;  // every chunk stays reachable, for leak checkers
+};
+Chunk* gChunks = nullptr;
+std::size_t gChunkUsed = kChunkBytes;  // bytes of the newest chunk handed out
 std::size_t ClassOf(std::size_t size) { return (size + kClassBytes - 1) / kClassBytes; }
+
+void* CutBlock(std::size_t bytes) {
+    if (gChunkUsed + bytes > kChunkBytes) {
+        auto* chunk = static_cast<Chunk*>(::operator new(kChunkBytes));
+        chunk->previous = gChunks;
+        gChunks = chunk;
+        gChunkUsed = kClassBytes;  // the first block's room holds the link
+    }
+    void* block = reinterpret_cast<char*>(gChunks) + gChunkUsed;
+    gChunkUsed += bytes;
+    return block;
+}
 }  // namespace
 
 void* Routine::promise_type::operator new(std::size_t size) {
     std::size_t c = ClassOf(size);
-    if (c < kClasses && gFree[c]) {
-        FreeBlock* b = gFree[c];
+    if (c >= kClasses) return ::operator new(size);
+    if (FreeBlock* b = gFree[c]) {
         gFree[c] = b->next;
         return b;
     }
-    return ::operator new(c < kClasses ? c * kClassBytes : size);
+    return CutBlock(c * kClassBytes);
 }
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
@@ -67,6 +86,12 @@ void WaitForSeconds::await_suspend(Routine::Handle h) const noexcept {
 }
 void NextFrame::await_suspend(Routine::Handle h) const noexcept { MarkWait(h, WaitKind::NextFrame, 0); }
 void EndOfFrame::await_suspend(Routine::Handle h) const noexcept { MarkWait(h, WaitKind::EndOfFrame, 0); }
+
+RoutineScheduler::RoutineScheduler(const Time& time) : time_(time) {
+    // Room for more routines at once than a game runs, so that starting one never grows the lists.
+    entries_.reserve(128);
+    running_.reserve(16);
+}
 
 RoutineScheduler::~RoutineScheduler() {
     for (auto& e : entries_)

@@ -23,7 +23,12 @@ void Guarded(const char* what, const GameObject& object, F&& call) {
 
 }  // namespace
 
-Scene::Scene(Engine& engine) : engine_(engine), routines_(engine.GetTime()) {}
+Scene::Scene(Engine& engine) : engine_(engine), routines_(engine.GetTime()) {
+    // Room for what a busy frame destroys, so that clearing a tile away never grows them.
+    destroyQueue_.reserve(64);
+    componentDestroyQueue_.reserve(64);
+    delayedDestroys_.reserve(64);
+}
 
 Scene::~Scene() {
     // Routines first: their frames may hold pointers into the objects.
@@ -293,6 +298,7 @@ void Scene::Reparent(GameObject& object, GameObject* newParent) {
     std::unique_ptr<GameObject> owned = std::move(*it);
     from.erase(it);
     object.parent_ = newParent;
+    object.transform_.Touch();
     if (newParent) {
         newParent->children_.push_back(std::move(owned));
     } else {

@@ -3,6 +3,7 @@
 // Templates are prepared object trees kept outside the live scene; Instantiate copies them.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -106,6 +107,9 @@ public:
     void SyncSlot(Behaviour& b);
 
 private:
+    friend class Transform;
+    std::uint64_t transformClock_ = 0;  // the last tick a transform took (Transform::Tick)
+
     template <class F>
     static void Visit(const GameObject& o, F& f) {
         f(const_cast<GameObject&>(o));

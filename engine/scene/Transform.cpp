@@ -5,6 +5,14 @@
 
 namespace engine {
 
+Transform::Transform(GameObject& owner) : owner_(&owner), clock_(&owner.GetScene().transformClock_) { Touch(); }
+
+bool Transform::ChangedSince(std::uint64_t tick) const {
+    for (const GameObject* o = owner_; o; o = o->parent_)
+        if (o->transform_.changed_ > tick) return true;
+    return false;
+}
+
 Transform* Transform::Parent() const {
     GameObject* p = owner_->Parent();
     return p ? &p->GetTransform() : nullptr;
@@ -18,6 +26,7 @@ Vector3 Transform::Position() const {
 void Transform::SetPosition(Vector3 world) {
     const Transform* parent = Parent();
     localPosition_ = parent ? parent->InverseTransformPoint(world) : world;
+    Touch();
 }
 
 Quaternion Transform::Rotation() const {
@@ -29,6 +38,7 @@ Quaternion Transform::Rotation() const {
 void Transform::SetRotation(Quaternion world) {
     const Transform* parent = Parent();
     localRotation_ = parent ? (parent->Rotation().Inverse() * world).Normalized() : world.Normalized();
+    Touch();
 }
 
 Vector3 Transform::LossyScale() const {
@@ -40,6 +50,7 @@ void Transform::Rotate(Vector3 eulerDegrees, Space relativeTo) {
     Quaternion turn = Quaternion::Euler(eulerDegrees);
     if (relativeTo == Space::Self) {
         localRotation_ = (localRotation_ * turn).Normalized();
+        Touch();
     } else {
         SetRotation(turn * Rotation());
     }
@@ -49,6 +60,7 @@ void Transform::RotateAround(Vector3 axis, float degrees, Space relativeTo) {
     Quaternion turn = Quaternion::AngleAxis(degrees, axis);
     if (relativeTo == Space::Self) {
         localRotation_ = (localRotation_ * turn).Normalized();
+        Touch();
     } else {
         SetRotation(turn * Rotation());
     }

@@ -2,6 +2,7 @@
 // derived from them. Parent and children live on the object; the transform reads them from there.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "engine/math/Quaternion.h"
@@ -15,20 +16,32 @@ enum class Space { Self, World };
 
 class Transform {
 public:
-    explicit Transform(GameObject& owner) : owner_(&owner) {}
+    explicit Transform(GameObject& owner);
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
     GameObject& Object() const { return *owner_; }
 
     Vector3 LocalPosition() const { return localPosition_; }
-    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vector3 p) {
+        localPosition_ = p;
+        Touch();
+    }
     Quaternion LocalRotation() const { return localRotation_; }
-    void SetLocalRotation(Quaternion q) { localRotation_ = q.Normalized(); }
+    void SetLocalRotation(Quaternion q) {
+        localRotation_ = q.Normalized();
+        Touch();
+    }
     Vector3 LocalScale() const { return localScale_; }
-    void SetLocalScale(Vector3 s) { localScale_ = s; }
+    void SetLocalScale(Vector3 s) {
+        localScale_ = s;
+        Touch();
+    }
     Vector3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
-    void SetLocalEulerAngles(Vector3 degrees) { localRotation_ = Quaternion::Euler(degrees); }
+    void SetLocalEulerAngles(Vector3 degrees) {
+        localRotation_ = Quaternion::Euler(degrees);
+        Touch();
+    }
 
     Vector3 Position() const;
     void SetPosition(Vector3 world);
@@ -62,8 +75,20 @@ public:
     Transform* Find(std::string_view path) const;
     bool IsChildOf(const Transform& ancestor) const;
 
+    // Change ticks. Every write to a local pose, and every change of parent, takes the next
+    // tick of the scene's clock. A reader that keeps the tick it last looked at (Tick()) learns
+    // from ChangedSince whether this transform or one of its parents has been written since,
+    // without working out any world pose.
+    std::uint64_t Tick() const { return *clock_; }
+    bool ChangedSince(std::uint64_t tick) const;
+
 private:
+    friend class Scene;  // a new parent counts as a change
+    void Touch() { changed_ = ++*clock_; }
+
     GameObject* owner_;
+    std::uint64_t* clock_;
+    std::uint64_t changed_ = 0;
     Vector3 localPosition_{};
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};

@@ -393,6 +393,7 @@ OpenResult SettingsStore::Open(const fs::path& file, DateTime nowUtc) {
     store->db = std::exchange(connection->db, nullptr);
     store->statements = std::exchange(connection->statements, {});
     store->values = std::move(connection->values);
+    store->MakeSpareEntries();
     store->lockFd = lock.Release();
     store->file = file;
     sqlite3_commit_hook(
@@ -414,7 +415,28 @@ OpenResult SettingsStore::Open(const fs::path& file, DateTime nowUtc) {
 }
 
 std::unique_ptr<SettingsStore> SettingsStore::InMemory() {
-    return std::unique_ptr<SettingsStore>(new SettingsStore());
+    std::unique_ptr<SettingsStore> store(new SettingsStore());
+    store->MakeSpareEntries();
+    return store;
+}
+
+void SettingsStore::MakeSpareEntries() {
+    // Buckets for the spares too, so that taking one never rehashes.
+    values.reserve(values.size() + kSpareEntries);
+    dirty.reserve(values.size() + kSpareEntries);
+    ValueMap madeValues;
+    KeyMarks madeMarks;
+    spareValues.reserve(kSpareEntries);
+    spareMarks.reserve(kSpareEntries);
+    for (std::size_t i = 0; i < kSpareEntries; ++i) {
+        std::string key;
+        key.reserve(kSpareKeyBytes);
+        key = std::to_string(i);
+        std::string markKey = key;
+        markKey.reserve(kSpareKeyBytes);
+        spareValues.push_back(madeValues.extract(madeValues.emplace(std::move(key), StoreValue{}).first));
+        spareMarks.push_back(madeMarks.extract(madeMarks.emplace(std::move(markKey), false).first));
+    }
 }
 
 SettingsStore::~SettingsStore() {
@@ -476,6 +498,12 @@ void SettingsStore::Put(std::string_view key, StoreValue value) {
             return;
         }
         it->second = std::move(value);
+    } else if (!spareValues.empty() && key.size() <= spareValues.back().key().capacity()) {
+        ValueMap::node_type entry = std::move(spareValues.back());
+        spareValues.pop_back();
+        entry.key().assign(key);
+        entry.mapped() = std::move(value);
+        values.insert(std::move(entry));
     } else {
         values.emplace(std::string(key), std::move(value));
     }
@@ -493,16 +521,36 @@ void SettingsStore::Delete(std::string_view key) {
 
 void SettingsStore::DeleteAll() {
     values.clear();
-    dirty.clear();
+    ClearMarks();
     clearAll = true;
     NotePending();
 }
 
 void SettingsStore::MarkDirty(std::string_view key) {
-    if (dirty.find(key) == dirty.end()) {
-        dirty.emplace(key);
+    auto it = dirty.find(key);
+    if (it == dirty.end()) {
+        if (!spareMarks.empty() && key.size() <= spareMarks.back().key().capacity()) {
+            KeyMarks::node_type entry = std::move(spareMarks.back());
+            spareMarks.pop_back();
+            entry.key().assign(key);
+            entry.mapped() = false;
+            it = dirty.insert(std::move(entry)).position;
+        } else {
+            it = dirty.emplace(std::string(key), false).first;
+        }
+    }
+    if (!it->second) {
+        it->second = true;
+        ++dirtyCount;
     }
     NotePending();
+}
+
+void SettingsStore::ClearMarks() {
+    for (auto& [key, marked] : dirty) {
+        marked = false;
+    }
+    dirtyCount = 0;
 }
 
 void SettingsStore::NotePending() {
@@ -536,7 +584,7 @@ FlushStatus SettingsStore::Flush() {
         pendingSince = lastTick;
         return FlushStatus::Failed;
     }
-    dirty.clear();
+    ClearMarks();
     clearAll = false;
     pendingSince.reset();
     ++stats.flushes;
@@ -547,7 +595,10 @@ bool SettingsStore::WritePending() {
     if (!Run(statements.begin) || (clearAll && !Run(statements.removeAll))) {
         return false;
     }
-    for (const std::string& key : dirty) {
+    for (const auto& [key, marked] : dirty) {
+        if (!marked) {
+            continue;
+        }
         auto it = values.find(key);
         sqlite3_stmt* s = it == values.end() ? statements.remove : statements.upsert;
         sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);

@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <variant>
+#include <vector>
 
 #include "engine/time/DateTime.h"
 
@@ -105,7 +105,7 @@ public:
     // After a failed flush the next attempt waits another kFlushDelay.
     void Tick(std::chrono::steady_clock::time_point now);
 
-    bool HasPending() const { return clearAll || !dirty.empty(); }
+    bool HasPending() const { return clearAll || dirtyCount > 0; }
     bool IsPersistent() const { return db != nullptr; }
     const std::filesystem::path& File() const { return file; }
     StoreStats Stats() const { return stats; }
@@ -116,7 +116,7 @@ private:
         std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
     };
     using ValueMap = std::unordered_map<std::string, StoreValue, KeyHash, std::equal_to<>>;
-    using KeySet = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
+    using KeyMarks = std::unordered_map<std::string, bool, KeyHash, std::equal_to<>>;
     struct Statements {
         sqlite3_stmt* begin = nullptr;
         sqlite3_stmt* commit = nullptr;
@@ -130,6 +130,8 @@ private:
     SettingsStore() = default;
     void Put(std::string_view key, StoreValue value);
     void MarkDirty(std::string_view key);
+    void ClearMarks();
+    void MakeSpareEntries();
     void NotePending();
     bool WritePending();
 
@@ -138,7 +140,15 @@ private:
     int lockFd = -1;
     std::filesystem::path file;
     ValueMap values;
-    KeySet dirty;           // keys written or deleted since the last flush
+    // Keys written or deleted since the last flush are marked true. A key keeps its entry once
+    // seen, so that marking it again after a flush (a gem collected) costs no allocation.
+    KeyMarks dirty;
+    std::size_t dirtyCount = 0;  // keys marked
+    // Entries made when the store opens, for keys it has not seen yet: the first write of a new
+    // key during play (a new player's first gem) takes one instead of allocating.
+    static constexpr std::size_t kSpareEntries = 16, kSpareKeyBytes = 48;
+    std::vector<ValueMap::node_type> spareValues;
+    std::vector<KeyMarks::node_type> spareMarks;
     bool clearAll = false;  // DeleteAll since the last flush: the table is emptied before `dirty` is written
     std::optional<std::chrono::steady_clock::time_point> lastTick;
     std::optional<std::chrono::steady_clock::time_point> pendingSince;

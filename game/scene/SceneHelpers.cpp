@@ -19,7 +19,8 @@ void StickToWater::Start() {
 
 void WaveAnimator::Update() {
     // The waves only change the look: headless runs leave the water flat.
-    if (!mesh || !GetEngine().SystemOf<engine::Renderer>().Presents()) return;
+    if (!renderer_) renderer_ = &GetEngine().SystemOf<engine::Renderer>();
+    if (!mesh || !renderer_->Presents()) return;
     art::WaveWater(*mesh, static_cast<float>(GetEngine().GetTime().GameTime()), GetTransform().Position());
 }
 

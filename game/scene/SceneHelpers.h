@@ -6,6 +6,10 @@
 #include "engine/render/Mesh.h"
 #include "engine/scene/Behaviour.h"
 
+namespace engine {
+class Renderer;
+}
+
 namespace flonkit {
 
 // Puts its object at world height `height` (keeping x and z) when it starts: leaves and
@@ -24,6 +28,9 @@ public:
     explicit WaveAnimator(engine::MeshRef m = nullptr) : mesh(std::move(m)) {}
     void Update() override;
     engine::MeshRef mesh;
+
+private:
+    const engine::Renderer* renderer_ = nullptr;  // looked up at the first frame
 };
 
 }  // namespace flonkit

@@ -36,6 +36,19 @@ struct QueryCallback final : b2QueryCallback {
 
 }  // namespace
 
+}  // namespace engine
+
+// Box2D times the phases of every step for its profile, reading the wall clock about a dozen
+// times a step; nothing here reads the profile. These take the place of the library's own
+// timer (the program's definitions come first for the shared library's calls too), so a step
+// costs no clock reads and the profile stays at zero. They live in this file because it is
+// linked into every program that has a physics world.
+b2Timer::b2Timer() = default;
+void b2Timer::Reset() {}
+float b2Timer::GetMilliseconds() const { return 0; }
+
+namespace engine {
+
 float TwistAngle(Quaternion q) {
     if (q.z == 0 && q.w == 0) return 0;
     return WrapAngle(2.0f * std::atan2(q.z, q.w));
@@ -78,6 +91,12 @@ PhysicsWorldImpl::PhysicsWorldImpl(PhysicsWorld& world_owner, PhysicsSettings s)
     : owner(world_owner), settings(s), world(ToB2(s.gravity)) {
     world.SetContactListener(this);
     world.SetAllowSleeping(s.allowSleeping);
+    // Destroying a tile's bodies parks their colliders here for a moment: room enough that
+    // a steady game never grows these.
+    pending.reserve(64);
+    attaching.reserve(64);
+    hints.reserve(64);
+    events.reserve(64);
 }
 
 PhysicsWorldImpl::~PhysicsWorldImpl() {
@@ -142,18 +161,41 @@ void PhysicsWorldImpl::Step(float dt) {
 }
 
 void PhysicsWorldImpl::AttachPending() {
-    // Attach may not add to `pending`, but take the list first all the same.
-    std::vector<Collider*> waiting;
-    waiting.swap(pending);
-    for (Collider* c : waiting) {
+    if (pending.empty()) return;
+    // Attach may not add to `pending`, but take the list first all the same. The two lists
+    // trade places rather than letting one go, so neither ever has to grow again.
+    attaching.swap(pending);
+    for (Collider* c : attaching) {
         c->shapes_->pending = false;
         if (c->IsActiveAndEnabled() && !c->shapes_->owner) Attach(*c);
     }
+    attaching.clear();
+}
+
+bool PhysicsWorldImpl::TransformsChanged(const PhysicsBody& b) {
+    if (b.syncedTick == 0) return true;
+    const GameObject& object = b.Object();
+    if (object.GetTransform().ChangedSince(b.syncedTick)) return true;
+    // Colliders sit on the body's object or below it: the rest of their chain was just looked at.
+    for (const Collider* c : b.colliders)
+        for (const GameObject* o = &c->Object(); o && o != &object; o = o->Parent())
+            if (o->GetTransform().ChangedSince(b.syncedTick)) return true;
+    return false;
+}
+
+bool PhysicsWorldImpl::AnyDynamicAsleep() const {
+    for (const PhysicsBody* b : bodies)
+        if (b->body->GetType() == b2_dynamicBody && !b->body->IsAwake()) return true;
+    return false;
 }
 
 void PhysicsWorldImpl::SyncFromTransforms() {
+    // Whether a moved static shape has anyone to wake: asked once, and only when one moved.
+    // Nothing falls asleep during the sync, so a "no" holds to its end.
+    enum class Sleepers { Unknown, None, Some } sleepers = Sleepers::Unknown;
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         PhysicsBody& b = *bodies[i];
+        if (!TransformsChanged(b)) continue;
         Transform& t = b.Object().GetTransform();
         Vector3 p = t.Position();
         Quaternion q = t.Rotation();
@@ -166,7 +208,8 @@ void PhysicsWorldImpl::SyncFromTransforms() {
             if (b.rigidbody) {
                 b.body->SetAwake(true);
             } else {
-                WakeAround(b);
+                if (sleepers == Sleepers::Unknown) sleepers = AnyDynamicAsleep() ? Sleepers::Some : Sleepers::None;
+                if (sleepers == Sleepers::Some) WakeAround(b);
             }
         }
         // Scales and child offsets changed by code rebuild the shapes in place. Index loop:
@@ -175,6 +218,7 @@ void PhysicsWorldImpl::SyncFromTransforms() {
             Collider& c = *b.colliders[k];
             if (!(PlacementOf(c, b) == c.shapes_->built)) Rebuild(c);
         }
+        b.syncedTick = t.Tick();
     }
 }
 
@@ -227,11 +271,16 @@ void PhysicsWorldImpl::WriteBack() {
                 newRot = (Quaternion::AngleAxis((angle - b.syncedAngle) * kRadToDeg, {0, 0, 1}) * b.syncedRot).Normalized();
             }
             if (!(newPos == b.syncedPos) || !(newRot == b.syncedRot)) {
+                // Nothing above or below moved since the sync: after this write the pose is
+                // again the synced one and the shapes' placements (scales, child offsets) are
+                // unchanged, so the next sync has nothing to compare.
+                bool untouched = !TransformsChanged(b);
                 Transform& t = b.Object().GetTransform();
                 t.SetPosition(newPos);
                 t.SetRotation(newRot);
                 b.syncedPos = t.Position();
                 b.syncedRot = t.Rotation();
+                if (untouched) b.syncedTick = t.Tick();
             }
             b.syncedAngle = angle;
         }

@@ -32,6 +32,10 @@ struct PhysicsBody {
     Vector3 syncedPos;
     Quaternion syncedRot;
     float syncedAngle = 0;  // radians, the body's angle when synced
+    // The transforms' tick when the pose and the shapes' placements were last compared: while
+    // neither the object nor a collider's object (nor a parent) has been written since, both
+    // are known to be unchanged. 0: never compared.
+    std::uint64_t syncedTick = 0;
     // Poses at the end of the last two steps, for drawing between steps.
     Vector3 prevPos, curPos;
     Quaternion prevRot, curRot;
@@ -117,6 +121,7 @@ struct PhysicsWorldImpl final : b2ContactListener {
     b2World world;
     std::vector<PhysicsBody*> bodies;
     std::vector<Collider*> pending;
+    std::vector<Collider*> attaching;  // the pending list being worked through; keeps its room
     std::vector<TouchingPair> pairs;
     std::vector<ContactHint> hints;
     std::vector<PendingEvent> events;
@@ -130,6 +135,8 @@ private:
     void AddBodyRecord(PhysicsBody& b);
     void RemoveBodyRecord(PhysicsBody& b);
     void WakeAround(const PhysicsBody& b);
+    bool AnyDynamicAsleep() const;
+    static bool TransformsChanged(const PhysicsBody& b);
 
     void AttachPending();
     void SyncFromTransforms();

@@ -377,6 +377,26 @@ TEST(AudioMixer, AFullVoicePoolDropsTheNewSoundAndSaysSo) {
     EXPECT_EQ(src.OneShotCount(), 1);
 }
 
+// The voices below a long one end first: it still follows volume changes, a new sound takes
+// a freed voice beneath it, and all of them end.
+TEST(AudioMixer, AVoiceAboveEndedOnesFollowsChangesAndEnds) {
+    AudioScene s;
+    AudioSource& src = s.Source();
+    src.PlayOneShot(Dc(0.1f, kBlock));
+    src.PlayOneShot(Dc(0.1f, kBlock));
+    src.PlayOneShot(Dc(0.2f, 4 * kBlock));
+    EXPECT_LT(Deviation(s.Mix(), 0.4f), 1e-6f);
+    EXPECT_EQ(src.OneShotCount(), 1);
+    src.volume = 0.5f;
+    s.Mix();  // the change glides over one block
+    EXPECT_LT(Deviation(s.Mix(), 0.1f), 1e-6f);
+    src.PlayOneShot(Dc(0.3f, kBlock));
+    EXPECT_EQ(src.OneShotCount(), 2);
+    EXPECT_LT(Deviation(s.Mix(), 0.1f + 0.15f), 1e-6f);
+    EXPECT_LT(Deviation(s.Mix(), 0.0f), 1e-9f);
+    EXPECT_EQ(s.audio.ActiveVoiceCount(), 0);
+}
+
 TEST(AudioMixer, ManyCommandsInOneFrameAllArrive) {
     // More commands than the ring holds wait on the game's side instead of being lost.
     engine::Simulation sim(testing_support::FastConfig());

@@ -98,5 +98,57 @@ TEST_F(PhysicsTest, TriggerMovedByCodeIsEnteredAndLeft) {
     }
 }
 
+// A tile moves, turns or grows its hoop through the objects above the trigger; each such
+// change, however far up, brings the trigger onto the ball. Nothing touches the trigger's own
+// transform here.
+TEST_F(PhysicsTest, StaticTriggerFollowsChangesAboveIt) {
+    using engine::Quaternion;
+    using engine::Transform;
+    struct Case {
+        const char* name;
+        Vector3 holderAt, hoopLocal;
+        void (*change)(Transform& holder, Transform& grandHolder, Transform& hoop, Transform& nearby);
+    };
+    const Case cases[] = {
+        {"holder moved", {10, 0, 0}, {},
+         [](Transform& h, Transform&, Transform&, Transform&) { h.SetPosition({0.2f, 0, 0}); }},
+        {"holder's local position", {10, 0, 0}, {},
+         [](Transform& h, Transform&, Transform&, Transform&) { h.SetLocalPosition({0.2f, 0, 0}); }},
+        {"holder's parent moved", {0, 0, 0}, {10, 0, 0},
+         [](Transform&, Transform& g, Transform&, Transform&) { g.SetPosition({-9.8f, 0, 0}); }},
+        {"holder turned", {0, 0, 0}, {10, 0, 0},
+         [](Transform& h, Transform&, Transform&, Transform&) { h.SetLocalRotation(Quaternion::Euler(0, 90, 0)); }},
+        {"holder scaled down", {0, 0, 0}, {10, 0, 0},
+         [](Transform& h, Transform&, Transform&, Transform&) { h.SetLocalScale({0.02f, 1, 1}); }},
+        {"holder scaled up: the shape grows", {3, 0, 0}, {},
+         [](Transform& h, Transform&, Transform&, Transform&) { h.SetLocalScale({6, 1, 1}); }},
+        {"hoop moved under a holder at the ball", {10, 0, 0}, {},
+         [](Transform&, Transform&, Transform& hoop, Transform& nearby) { hoop.SetParent(&nearby, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        GameObject& ball = Ball({0, 0, 0});
+        ball.GetComponent<Rigidbody>()->SetUseGravity(false);
+        GameObject& grandHolder = scene.CreateObject("GrandHolder");
+        GameObject& holder = scene.CreateObject("Holder", &grandHolder);
+        GameObject& nearby = scene.CreateObject("Nearby");
+        holder.GetTransform().SetPosition(c.holderAt);
+        GameObject& hoop = Box("Hoop", {}, {1, 1, 1}, true);
+        hoop.GetTransform().SetParent(&holder.GetTransform(), false);
+        hoop.GetTransform().SetLocalPosition(c.hoopLocal);
+        Steps(3);
+        EXPECT_TRUE(LogOf("Ball").empty());
+
+        c.change(holder.GetTransform(), grandHolder.GetTransform(), hoop.GetTransform(), nearby.GetTransform());
+        Steps(3);
+        EXPECT_EQ(LogOf("Ball"), (Lines{"Ball enter Hoop"}));
+        scene.Destroy(ball);
+        scene.Destroy(grandHolder);
+        scene.Destroy(nearby);
+        Steps(1);
+    }
+}
+
 }  // namespace
 }  // namespace physics_test

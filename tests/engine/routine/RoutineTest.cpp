@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "engine/log/Log.h"
 #include "support/EngineFixture.h"
 
@@ -32,6 +34,20 @@ public:
         co_await engine::NextFrame();
         log.push_back("must not happen");
     }
+    // Keeps `N` copies of its id across a wait and says if any changed meanwhile.
+    template <std::size_t N>
+    engine::Routine Holds(int id) {
+        std::array<int, N> mine;
+        mine.fill(id);
+        co_await engine::NextFrame();
+        for (int v : mine)
+            if (v != id) {
+                log.push_back("overwritten " + std::to_string(id));
+                break;
+            }
+        ++held;
+    }
+    int held = 0;
     engine::Routine Failing() {
         co_await engine::NextFrame();
         throw std::runtime_error("broken");
@@ -135,4 +151,21 @@ TEST_F(RoutineTest, StopEndsOneRoutine) {
     flow.StopRoutine(id);
     sim.RunFor(0.2);
     EXPECT_EQ(flow.log, (std::vector<std::string>{"stopped:begin", "kept:begin", "kept:after"}));
+}
+
+// Hundreds of routines of three frame sizes waiting at once, more than one block of the frame
+// pool holds, and again once their frames have been recycled: no frame overlaps another.
+TEST_F(RoutineTest, ManyWaitingAtOnceKeepTheirOwnLocals) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        flow.held = 0;
+        for (int i = 0; i < 300; ++i) {
+            flow.StartRoutine(flow.Holds<4>(i));
+            flow.StartRoutine(flow.Holds<60>(1000 + i));
+            flow.StartRoutine(flow.Holds<200>(2000 + i));
+        }
+        sim.Step(2);
+        EXPECT_EQ(flow.held, 900);
+        EXPECT_TRUE(flow.log.empty()) << flow.log.front();
+    }
 }

@@ -148,6 +148,7 @@ TEST_F(SettingsStoreFile, EveryValueComesBackBitForBitAndOfItsKind) {
         {"text.nul", withNul},
         {"text.long", std::string(100'000, 'x')},
         {"", std::string("empty key")},
+        {std::string(200, 'k'), 7},  // a key longer than any the game uses
     };
     {
         auto store = OpenStore();
