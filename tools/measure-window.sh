@@ -3,8 +3,8 @@
 # (bench/bare_gl: 540x960, 120 fps, clears and presents only), side by side on one virtual X
 # display under the same conditions: time to the first presented frame, CPU cores used, peak
 # memory and frames per second. Each program runs RUNS times, alternating; medians are shown
-# with the ratios to the bare window and the goals (first frame within 1.3x, CPU within 1.5x,
-# peak memory within 15 MiB).
+# with the ratios to the bare window and the goals: for the engine demo first frame within 1.3x,
+# CPU within 1.5x and peak memory within 15 MiB; for the game 1.5x, 2x and 20 MiB at 120 fps.
 #
 # Usage: tools/measure-window.sh [build-dir=build] [seconds=10] [runs=3]
 #   FLONKIT_BIN=path overrides the game binary (default <build-dir>/app/flonkit);
@@ -70,8 +70,13 @@ median() {  # column $1 of file $2
     awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
 }
 
-echo "Engine demo vs bare GL window, $runs runs of $seconds s each, alternating; medians"
-echo "(Xvfb $DISPLAY 540x960x24, software GL; LP_NUM_THREADS=${LP_NUM_THREADS:-default}," \
+if [[ "$game_args" == *--engine-demo* ]]; then
+  what="Engine demo"; goal_first=1.3; goal_cpu=1.5; goal_mem=15
+else
+  what="Game"; goal_first=1.5; goal_cpu=2.0; goal_mem=20
+fi
+echo "$what vs bare GL window, $runs runs of $seconds s each, alternating; medians"
+echo "(Xvfb $DISPLAY 540x960x24, software GL; LP_NUM_THREADS=${LP_NUM_THREADS:-unset: bare_gl one per core, flonkit 2}," \
   "SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-default}; $(nproc) cores)"
 printf "%-24s %12s %12s %10s %10s\n" "" "first frame" "CPU cores" "peak RSS" "fps"
 for kind in bare game; do
@@ -81,13 +86,14 @@ for kind in bare game; do
 done
 awk -v bf="$(median 1 "$work/bare")" -v gf="$(median 1 "$work/game")" \
     -v bc="$(median 2 "$work/bare")" -v gc="$(median 2 "$work/game")" \
-    -v bm="$(median 3 "$work/bare")" -v gm="$(median 3 "$work/game")" 'BEGIN {
+    -v bm="$(median 3 "$work/bare")" -v gm="$(median 3 "$work/game")" \
+    -v f="$goal_first" -v c="$goal_cpu" -v m="$goal_mem" 'BEGIN {
   ff = gf / bf; cc = gc / bc; mm = (gm - bm) / 1024
-  printf "%-24s %10.2fx %11.2fx %+6.1f MiB\n", "demo / bare", ff, cc, mm
-  printf "%-24s %11s %12s %10s\n", "goal", "<= 1.30x", "<= 1.50x", "<= +15 MiB"
-  printf "%-24s %11s %12s %10s\n", "", (ff <= 1.3 ? "met" : "MISSED"), (cc <= 1.5 ? "met" : "MISSED"),
-    (mm <= 15 ? "met" : "MISSED")
+  printf "%-24s %10.2fx %11.2fx %+6.1f MiB\n", "flonkit / bare", ff, cc, mm
+  printf "%-24s %10.2fx %11.2fx %+6.0f MiB\n", "goal (at most)", f, c, m
+  printf "%-24s %11s %12s %10s\n", "", (ff <= f ? "met" : "MISSED"), (cc <= c ? "met" : "MISSED"),
+    (mm <= m ? "met" : "MISSED")
 }'
 echo
 echo "Each run (first ms, cores, RSS KiB, fps):"
-paste -d' ' <(sed 's/^/bare /' "$work/bare") <(sed 's/^/| demo /' "$work/game")
+paste -d' ' <(sed 's/^/bare /' "$work/bare") <(sed 's/^/| flonkit /' "$work/game")
