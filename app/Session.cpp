@@ -68,6 +68,9 @@ int RunSession(const SessionOptions& o, SessionSummary* summary) {
     if (!o.headless) {
         engine::WindowConfig wc;
         wc.launchTime = launch;
+        // On software GL two rasterizer threads hold 120 fps for the game's scene; the engine
+        // demo's textured floor and translucent panel under its whole width need a third.
+        wc.softwareRasterThreads = o.engineDemo ? 3 : 2;
         window = std::make_unique<engine::Window>(wc);
         if (!window->IsOpen()) {
             engine::Log().warn("no window ({}); running headless", window->ErrorText());
