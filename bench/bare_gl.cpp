@@ -1,7 +1,9 @@
 // The baseline the game's window is measured against: a bare SDL2 + OpenGL 3.3 core window of
 // 540x960 that only clears and presents at 120 frames per second, paced by sleeping like the
 // game's loop. Prints the time to the first present, frames, CPU cores used and peak RSS.
-// Usage: bare_gl [seconds=5]
+// With --triangle it also draws one small triangle with the simplest shader program each frame:
+// the floor of what any shaded drawing costs on this GL (compiling, JIT, driver memory).
+// Usage: bare_gl [seconds=5] [--triangle]
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <sys/resource.h>
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -17,12 +20,52 @@ double CpuSeconds() {
     getrusage(RUSAGE_SELF, &u);
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
+const char* kVs = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+void main() { gl_Position = vec4(aPosition, 0.0, 1.0); }
+)";
+const char* kFs = R"(#version 330 core
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0, 0.6, 0.2, 1.0); }
+)";
+
+// One triangle a tenth of the window across, with its program: the vertex array stays bound.
+GLuint MakeTriangle() {
+    auto compile = [](GLenum type, const char* src) {
+        GLuint s = glCreateShader(type);
+        glShaderSource(s, 1, &src, nullptr);
+        glCompileShader(s);
+        return s;
+    };
+    GLuint program = glCreateProgram();
+    GLuint vs = compile(GL_VERTEX_SHADER, kVs), fs = compile(GL_FRAGMENT_SHADER, kFs);
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    const float points[] = {-0.1f, -0.1f, 0.1f, -0.1f, 0.0f, 0.1f};
+    GLuint vao = 0, vbo = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof points, points, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    return program;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;
     const auto launch = Clock::now();
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
+    double seconds = 5.0;
+    bool triangle = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--triangle") == 0) triangle = true;
+        else seconds = std::atof(argv[i]);
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return 1;
@@ -40,6 +83,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     SDL_GL_SetSwapInterval(0);
+    const GLuint program = triangle ? MakeTriangle() : 0;
     const auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 120));
     auto next = Clock::now();
     double firstPresentMs = -1;
@@ -56,6 +100,10 @@ int main(int argc, char** argv) {
         glViewport(0, 0, w, h);
         glClearColor(0.25f, 0.63f, 0.86f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (program) {
+            glUseProgram(program);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+        }
         SDL_GL_SwapWindow(window);
         ++frames;
         if (firstPresentMs < 0)
