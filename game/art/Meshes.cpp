@@ -78,6 +78,11 @@ const Mesh& UnitSphere() {
     static const MeshRef m = engine::meshes::Sphere(1.0f, 20, 10);
     return *m;
 }
+// The eyes are a dozen pixels across on screen.
+const Mesh& EyeSphere() {
+    static const MeshRef m = engine::meshes::Sphere(1.0f, 12, 8);
+    return *m;
+}
 // Petals are a few pixels long on screen: a coarse ellipsoid is enough.
 const Mesh& CoarseSphere() {
     static const MeshRef m = engine::meshes::Sphere(1.0f, 6, 4);
@@ -306,7 +311,7 @@ MeshRef EyesMesh() {
     auto m = Named("eyes");
     for (bool right : {false, true}) {
         Vector3 e = EyeDirection(right);
-        Ellipsoid(*m, Facing(e * kEyeDistance, e, {kEyeRadius, kEyeRadius, kEyeRadius * 0.6f}), Color::White());
+        Append(*m, EyeSphere(), Facing(e * kEyeDistance, e, {kEyeRadius, kEyeRadius, kEyeRadius * 0.6f}), Color::White());
     }
     // Each point of an eye shows the ball's texture right under it: open eyes are painted there
     // in the eyes texture, and the skin there is what a closed eye looks like.
