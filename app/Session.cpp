@@ -147,6 +147,10 @@ int RunSession(const SessionOptions& o, SessionSummary* summary) {
     auto last = wallStart;
     bool first = true;
     bool screenshotTaken = false;
+    // How steady the window's frames came: gaps of more than one and a half frame intervals.
+    long long lateFrames = 0;
+    float longestGap = 0;
+    std::int64_t longestAt = 0;
     while (!gStopRequested && !engine.QuitRequested()) {
         if (o.quitAfter > 0 && engine.GetTime().GameTime() >= o.quitAfter) break;
         if (runs && o.autoplay && o.runs > 0 && static_cast<int>(runs->results.size()) >= o.runs) break;
@@ -161,6 +165,12 @@ int RunSession(const SessionOptions& o, SessionSummary* summary) {
             seconds = first ? 1.0f / static_cast<float>(std::max(1, engine.TargetFrameRate()))
                             : std::chrono::duration<float>(now - last).count();
             last = now;
+            // (the gap before the second frame is the first frame's own making: not counted)
+            if (sim->FrameCount() >= 2 && engine.TargetFrameRate() > 0 && !engine.ApplicationPaused()) {
+                if (seconds > longestGap) longestAt = sim->FrameCount() + 1;
+                longestGap = std::max(longestGap, seconds);
+                if (seconds > 1.5f / static_cast<float>(engine.TargetFrameRate())) ++lateFrames;
+            }
         }
         first = false;
         if (o.autoplay && !replaying && bot.WantsTap(engine)) sim->Tap(Bot::TapPosition(engine));
@@ -184,6 +194,9 @@ int RunSession(const SessionOptions& o, SessionSummary* summary) {
         }
     }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    if (window && !replaying)
+        engine::Log().info("window: {} frames, {} late (over 1.5 frame intervals), longest gap {:.1f} ms before frame {}",
+                           sim->FrameCount(), lateFrames, longestGap * 1000, longestAt);
 
     if (recordingOn) {
         recording.frames = sim->FrameCount();
