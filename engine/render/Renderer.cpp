@@ -298,8 +298,8 @@ void Renderer::CollectWorld(const Camera& /*camera*/, Vector3 camPos, Quaternion
     auto depthOf = [&](Vector3 p) { return (p - camPos).Dot(forward); };
 
     // The six planes of the view volume (a x + b y + c z + d >= 0 inside), from the rows of
-    // the view-projection matrix; a mesh whose bounding sphere lies wholly outside one of them
-    // is not drawn.
+    // the view-projection matrix and scaled to unit normals, so that a plane's value at a point
+    // is its distance; a mesh whose bounding sphere lies wholly outside one of them is not drawn.
     const Matrix4& vp = frame_.viewProjection;
     std::array<std::array<float, 4>, 6> planes;
     for (int i = 0; i < 3; ++i)
@@ -307,12 +307,12 @@ void Renderer::CollectWorld(const Camera& /*camera*/, Vector3 camPos, Quaternion
             float sign = side ? -1.0f : 1.0f;
             auto& pl = planes[static_cast<std::size_t>(i * 2 + side)];
             for (int c = 0; c < 4; ++c) pl[static_cast<std::size_t>(c)] = vp.At(3, c) + sign * vp.At(i, c);
+            float n = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
+            for (float& v : pl) v /= n;
         }
     auto outside = [&](Vector3 centre, float radius) {
-        for (const auto& pl : planes) {
-            float n = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
-            if (pl[0] * centre.x + pl[1] * centre.y + pl[2] * centre.z + pl[3] < -radius * n) return true;
-        }
+        for (const auto& pl : planes)
+            if (pl[0] * centre.x + pl[1] * centre.y + pl[2] * centre.z + pl[3] < -radius) return true;
         return false;
     };
 

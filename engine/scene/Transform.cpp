@@ -9,7 +9,7 @@ Transform::Transform(GameObject& owner) : owner_(&owner), clock_(&owner.GetScene
 
 bool Transform::ChangedSince(std::uint64_t tick) const {
     for (const GameObject* o = owner_; o; o = o->parent_)
-        if (o->transform_.changed_ > tick) return true;
+        if (o->transform_.WrittenSince(tick)) return true;
     return false;
 }
 

@@ -81,6 +81,8 @@ public:
     // without working out any world pose.
     std::uint64_t Tick() const { return *clock_; }
     bool ChangedSince(std::uint64_t tick) const;
+    // Whether this transform itself, not counting its parents, has been written since `tick`.
+    bool WrittenSince(std::uint64_t tick) const { return changed_ > tick; }
 
 private:
     friend class Scene;  // a new parent counts as a change

@@ -490,7 +490,7 @@ MeshRef FlowerMesh() {
             float tilt = ring.tiltDeg * kPi / 180;
             Vector3 axis{std::cos(a) * std::cos(tilt), std::sin(tilt), std::sin(a) * std::cos(tilt)};
             SmallEllipsoid(*m, Facing(axis * ring.reach + Vector3{0, 0.03f, 0}, axis, {0.065f, 0.022f, ring.length}),
-                      ring.color);
+                           ring.color);
         }
     }
     SmallEllipsoid(*m, Facing({0, 0.06f, 0}, {0, 0, 1}, {0.06f, 0.04f, 0.06f}), Rgb(1.0f, 0.84f, 0.2f));

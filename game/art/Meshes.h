@@ -32,9 +32,9 @@ engine::MeshRef FacePartMesh(std::string_view name);
 inline constexpr float kHoopMajorRadius = 1.4f;
 inline constexpr float kHoopMinorRadius = 0.12f;
 engine::MeshRef HoopMesh(float majorRadius = kHoopMajorRadius, float minorRadius = kHoopMinorRadius);
-// The net hanging under the rim: an open, two-sided funnel from the rim's radius at y = 0 down to
-// 0.65 of it at y = -1, with uvs for NetTexture (u around, v downwards). Draw it transparent
-// with back faces shown: it has one side.
+// The net hanging under the rim: an open funnel from the rim's radius at y = 0 down to 0.65 of
+// it at y = -1, with uvs for NetTexture (u around, v downwards). Draw it transparent with back
+// faces shown: it has one side.
 engine::MeshRef HoopNetMesh(float majorRadius = kHoopMajorRadius);
 // The laser's end piece: a cube of side `size`.
 engine::MeshRef CubeEndMesh(float size = 0.3f);

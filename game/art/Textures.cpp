@@ -605,8 +605,4 @@ engine::Image BubbleTexture() {
     });
 }
 
-engine::TextureRef ToTexture(engine::Image image, std::string name) {
-    return std::make_shared<engine::Texture>(std::move(image), std::move(name));
-}
-
 }  // namespace flonkit::art

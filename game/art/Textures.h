@@ -4,11 +4,9 @@
 // Ball skins are laid out for the ball mesh's equirectangular mapping (see BallLayout.h).
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "engine/render/Image.h"
-#include "engine/render/Texture.h"
 
 namespace flonkit::art {
 
@@ -70,8 +68,5 @@ engine::Image NetTexture();
 // A soap-film sheen for the bubble sphere: mostly clear with a faint rainbow and a highlight
 // on the upper left of its face. 256 x 128, equirectangular like the ball.
 engine::Image BubbleTexture();
-
-// A shared texture made from an image (smooth, repeating).
-engine::TextureRef ToTexture(engine::Image image, std::string name);
 
 }  // namespace flonkit::art

@@ -298,7 +298,7 @@ GameScene BuildGameScene(engine::Engine& engine) {
     for (auto [name, z, field] : {std::tuple{"Water1", WaterManager::water1StartZ - 38.0f, &wm.water1},
                                   std::tuple{"Water2", WaterManager::water2StartZ - 38.0f, &wm.water2}}) {
         GameObject& w = follow(name, {0, -0.2f, z + 12});
-        engine::MeshRef mesh = art::WaterMesh(120, 76, 20, 12);
+        engine::MeshRef mesh = art::WaterMesh();
         Draw(w, mesh, waterMat);
         w.AddComponent<WaveAnimator>(mesh);
         *field = &w;

@@ -179,7 +179,7 @@ bool PhysicsWorldImpl::TransformsChanged(const PhysicsBody& b) {
     // Colliders sit on the body's object or below it: the rest of their chain was just looked at.
     for (const Collider* c : b.colliders)
         for (const GameObject* o = &c->Object(); o && o != &object; o = o->Parent())
-            if (o->GetTransform().ChangedSince(b.syncedTick)) return true;
+            if (o->GetTransform().WrittenSince(b.syncedTick)) return true;
     return false;
 }
 
