@@ -72,7 +72,7 @@ public:
         std::signal(SIGINT, RequestStop);
         std::signal(SIGTERM, RequestStop);
         if (!LoadReplay()) return 2;
-        OpenWindow();  // the window comes first: the renderer's GL objects live in its context
+        if (!OpenWindow()) return 1;  // the window comes first: the renderer's GL objects live in its context
         if (!StartSimulation()) return 1;
         AddBackends();
         StartRecording();
@@ -98,18 +98,24 @@ private:
         return true;
     }
 
-    void OpenWindow() {
-        if (o_.headless) return;
+    // False (with a message) when a window was wanted and cannot be had: a game nobody sees is
+    // not run in its place.
+    bool OpenWindow() {
+        if (o_.headless) return true;
         engine::WindowConfig wc;
         wc.launchTime = launch_;
         // On software GL two rasterizer threads hold 120 fps for the game's scene; the engine
         // demo's textured floor and translucent panel under its whole width need a third.
         wc.softwareRasterThreads = o_.engineDemo ? 3 : 2;
         window_ = std::make_unique<engine::Window>(wc);
-        if (!window_->IsOpen()) {
-            engine::Log().warn("no window ({}); running headless", window_->ErrorText());
-            window_.reset();
-        }
+        if (window_->IsOpen()) return true;
+        if (window_->Error() == engine::WindowError::NoDisplay)
+            std::fprintf(stderr, "flonkit: there is no display to open a window on (%s).\n",
+                         window_->ErrorText().c_str());
+        else
+            std::fprintf(stderr, "flonkit: cannot open a window (%s).\n", window_->ErrorText().c_str());
+        std::fprintf(stderr, "To play without a window, run with --headless (e.g. --headless --autoplay --runs 5).\n");
+        return false;
     }
 
     // The engine with its clock, store and seed; false (with a message) when it cannot start.
@@ -197,7 +203,12 @@ private:
         wallStart_ = std::chrono::steady_clock::now();
         lastFrameAt_ = wallStart_;
         while (!ShouldStop()) {
-            if (window_ && !window_->PollEvents(engine)) break;
+            if (window_ && !window_->PollEvents(engine, Away() ? kAwayWaitMs : 0)) break;
+            if (Away()) {
+                NoteAway();
+                continue;
+            }
+            NoteBack();
             float seconds = NextFrameLength();
             if (o_.autoplay && !replaying_ && bot_->WantsTap(engine)) sim_->Tap(Bot::TapPosition(engine));
             if (recordingOn_ && window_) recording_.frameLengths.push_back(seconds);
@@ -206,6 +217,28 @@ private:
             PresentFrame();
         }
         wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
+    }
+
+    // The window is hidden or minimised and the game has heard so in a frame: no frame is run
+    // or drawn and no game time passes until it comes back; the loop sleeps on the window's
+    // events meanwhile, waking a few times a second to notice a request to stop.
+    static constexpr int kAwayWaitMs = 250;
+    bool Away() const { return window_ && window_->InBackground() && !sim_->GetEngine().PendingPause(); }
+
+    void NoteAway() {
+        if (awaySince_) return;
+        awaySince_ = std::chrono::steady_clock::now();
+        engine::Log().info("window hidden after frame {}: drawing stops until it is back", sim_->FrameCount());
+    }
+
+    // The time away is no frame's length: the frame after it counts as one interval, as the
+    // first one does.
+    void NoteBack() {
+        if (!awaySince_) return;
+        double away = std::chrono::duration<double>(std::chrono::steady_clock::now() - *awaySince_).count();
+        engine::Log().info("window back after {:.1f} s away; frame {} is next", away, sim_->FrameCount() + 1);
+        awaySince_.reset();
+        firstFrame_ = true;
     }
 
     // The length of the next frame: the recorded one in a replay, the wall time since the last
@@ -323,6 +356,7 @@ private:
     engine::FramePacer pacer_;
     std::chrono::steady_clock::time_point wallStart_, lastFrameAt_;
     bool firstFrame_ = true;
+    std::optional<std::chrono::steady_clock::time_point> awaySince_;
     bool screenshotTaken_ = false;
     FrameSteadiness steadiness_;
     double wallSeconds_ = 0;

@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev libbox2d-dev
   fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri
+  xdotool
   time
 )
 
