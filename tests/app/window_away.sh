@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Without a display the game says so and how to play headless, instead of running unseen; on a
 # virtual X display a window that is hidden stops the game where it is (no frame runs while it
-# is away) and the recording of that session replays to the same state.
+# is away, and the frame after does not last the time away) and the recording of that session
+# replays to the same state.
 set -euo pipefail
+export LC_ALL=C
 flonkit="$1"
 dir=$(mktemp -d)
 xvfb=""
@@ -38,14 +40,14 @@ await() {
   fail "never logged: $1"
 }
 
-"$flonkit" --autoplay --seed 3 --quit-after 1.5 --record "$dir/rec" --data-dir "$dir/data" > "$dir/out" 2> "$dir/log" &
+"$flonkit" --autoplay --seed 3 --quit-after 1 --record "$dir/rec" --data-dir "$dir/data" > "$dir/out" 2> "$dir/log" &
 game=$!
 await "first frame presented"
 window=$(xdotool search --name '^Flonkit$' | head -n 1)
 [ -n "$window" ] || fail "no window named Flonkit"
 xdotool windowunmap "$window"
 await "window hidden after frame"
-sleep 0.5
+sleep 0.3
 xdotool windowmap "$window"
 wait "$game" || fail "the session failed"
 game=""
@@ -55,6 +57,9 @@ hidden=$(awk '$1 == "event" && $3 == "pause" {print $2; exit}' "$dir/rec")
 back=$(awk -v p="${hidden:-0}" '$1 == "event" && $3 == "resume" && $2 > p {print $2; exit}' "$dir/rec")
 [ -n "$hidden" ] && [ -n "$back" ] || fail "the recording lacks the pause or the resume"
 [ "$back" -eq $((hidden + 1)) ] || fail "frames ran while the window was hidden (pause at $hidden, resume at $back)"
+# The time away is not the length of the frame after it (its bits as hex, below 0.1 s's 3dcccccd).
+length=$(awk -v f="$back" '$1 == "lengths" {start = NR} start && NR == start + f {print; exit}' "$dir/rec")
+[[ "$length" < "3dcccccd" ]] || fail "the frame after coming back lasted the time away (bits $length)"
 
 state=$(grep -o '"state":"[0-9a-f]*"' "$dir/out")
 replayed=$("$flonkit" --headless --replay "$dir/rec" | grep -o '"state":"[0-9a-f]*"')
