@@ -80,13 +80,9 @@ T& AddManager(engine::Scene& scene, GameObject& managers, const char* name) {
     return Child(scene, managers, name).AddComponent<T>();
 }
 
-}  // namespace
-
-engine::GameObject& MakeTileTemplate(engine::Scene& scene) {
-    GameObject& root = scene.CreateTemplate("GroundTile");
-
-    // The hoop: a horizontal rim the ball drops through, two volumes inside it that see the pass.
-    GameObject& hoop = Child(scene, root, "hoop");
+// The hoop: a horizontal rim the ball drops through, two volumes inside it that see the pass.
+GameObject& AddHoop(engine::Scene& scene, GameObject& tile) {
+    GameObject& hoop = Child(scene, tile, "hoop");
     auto rim = engine::MakeMaterial(engine::ShaderKind::Lit, Color::White(), "rim");
     Draw(hoop, art::HoopMesh(scene::kRimRadius, scene::kRimTube), rim);
     for (float side : {-1.0f, 1.0f}) {
@@ -108,9 +104,12 @@ engine::GameObject& MakeTileTemplate(engine::Scene& scene) {
     GameObject& path = Child(scene, hoop, "MovementLine");
     auto& line = path.AddComponent<engine::LineRenderer>();
     line.SetSharedMaterial(engine::MakeMaterial(engine::ShaderKind::Transparent, Color{1, 1, 1, 0.35f}, "path"));
+    return hoop;
+}
 
-    // The laser: a beam from the water up to its end piece at the laser height.
-    GameObject& laser = Child(scene, root, "Laser", {scene::kLaserOffset, 0, 0});
+// The laser: a beam from the water up to its end piece at the laser height.
+GameObject& AddLaser(engine::Scene& scene, GameObject& tile) {
+    GameObject& laser = Child(scene, tile, "Laser", {scene::kLaserOffset, 0, 0});
     GameObject& beam = Child(scene, laser, "laser");
     auto& beamLine = beam.AddComponent<engine::LineRenderer>();
     beamLine.useWorldSpace = false;
@@ -125,9 +124,12 @@ engine::GameObject& MakeTileTemplate(engine::Scene& scene) {
     GameObject& death = Child(scene, laser, "DeathTrigger", {0, -GroundManager::kLaserHeight / 2, 0});
     death.AddComponent<engine::BoxCollider>(Vector3{0.25f, GroundManager::kLaserHeight, 1}).SetIsTrigger(true);
     death.AddComponent<DeathTrigger>();
+    return laser;
+}
 
-    // A lily leaf with its flower floating between the tiles.
-    GameObject& lily = Child(scene, root, "WaterLily", {3.2f, 0, 1.5f});
+// A lily leaf with its flower floating between the tiles.
+GameObject& AddLily(engine::Scene& scene, GameObject& tile) {
+    GameObject& lily = Child(scene, tile, "WaterLily", {3.2f, 0, 1.5f});
     lily.AddComponent<StickToWater>(0.0f);
     lily.AddComponent<engine::BoxCollider>(Vector3{1.6f, 0.8f, 1.6f}).SetIsTrigger(true);
     GameObject& sway = Child(scene, lily, "WaterLilyObject");
@@ -139,9 +141,12 @@ engine::GameObject& MakeTileTemplate(engine::Scene& scene) {
     Burst(Child(scene, leaf, "PFX_ItemCollect"), 14, Color{1, 0.7f, 0.9f, 1}, 3, 0.25f, 0.7f);
     Child(scene, lily, "TutorialQuad");
     lily.AddComponent<Leaf>();
+    return lily;
+}
 
-    // A bubble with spikes, rising slowly from the water during a run.
-    GameObject& bubble = Child(scene, root, "Bubble", {-6.5f, 0, 0});
+// A bubble with spikes, rising slowly from the water during a run.
+GameObject& AddBubble(engine::Scene& scene, GameObject& tile) {
+    GameObject& bubble = Child(scene, tile, "Bubble", {-6.5f, 0, 0});
     bubble.AddComponent<StickToWater>(-0.6f);
     auto& body = bubble.AddComponent<engine::Rigidbody>();
     body.SetUseGravity(false);
@@ -166,6 +171,17 @@ engine::GameObject& MakeTileTemplate(engine::Scene& scene) {
     auto& manager = bubble.AddComponent<BubbleManager>();
     manager.questionTextObject = &text;
     manager.questionTextShadowObject = &shadow;
+    return bubble;
+}
+
+}  // namespace
+
+engine::GameObject& MakeTileTemplate(engine::Scene& scene) {
+    GameObject& root = scene.CreateTemplate("GroundTile");
+    AddHoop(scene, root);
+    AddLaser(scene, root);
+    AddLily(scene, root);
+    AddBubble(scene, root);
     return root;
 }
 
