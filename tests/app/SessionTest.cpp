@@ -1,7 +1,6 @@
 #include <filesystem>
 #include <bit>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <unistd.h>
 
@@ -29,6 +28,18 @@ flonkit::SessionOptions BotSession(int runs, std::uint64_t seed) {
 std::string ReadText(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// `text` without the first of its lines that begins with `start` (not the first line).
+std::string WithoutLine(std::string text, const std::string& start) {
+    if (std::size_t at = text.find("\n" + start); at != std::string::npos)
+        text.erase(at + 1, text.find('\n', at + 1) - at);
+    return text;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    if (std::size_t at = text.find(from); at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
 }
 
 }  // namespace
@@ -69,7 +80,6 @@ TEST(Replays, ARecordingProvesWhereItEnded) {
     EXPECT_FALSE(std::filesystem::exists(flonkit::PartialPath(file))) << "the finished recording took its place";
     const std::string recorded = ReadText(file);
 
-    auto without = [&](const std::string& pattern) { return std::regex_replace(recorded, std::regex(pattern), ""); };
     struct Case {
         const char* what;
         std::string text;
@@ -78,13 +88,11 @@ TEST(Replays, ARecordingProvesWhereItEnded) {
     };
     const Case cases[] = {
         {"as recorded", recorded, 0, {}},
-        {"edited to another seed", std::regex_replace(recorded, std::regex("\nseed 11\n"), "\nseed 12\n"), 3,
+        {"edited to another seed", Replaced(recorded, "\nseed 11\n", "\nseed 12\n"), 3,
          {"recorded: frames", "replayed: frames"}},
-        {"a tap cut out", std::regex_replace(recorded, std::regex("event [0-9]+ down [^\n]*\n"), "",
-                                             std::regex_constants::format_first_only),
-         3, {"recorded: frames", "replayed: frames"}},
-        {"cut before its end (a killed session)", without("end [^\n]*\n"), 0, {"incomplete"}},
-        {"cut before its frames", without("span [^\n]*\n"), 2, {"outside what a session produces"}},
+        {"a tap cut out", WithoutLine(recorded, "event "), 3, {"recorded: frames", "replayed: frames"}},
+        {"cut before its end (a killed session)", WithoutLine(recorded, "end "), 0, {"incomplete"}},
+        {"cut before its frames", WithoutLine(recorded, "span "), 2, {"outside what a session produces"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
