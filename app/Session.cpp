@@ -38,13 +38,13 @@ std::string FloatBits(float f) {
 }
 
 // Notes every input the engine receives in a frame, for a recording.
-void NoteInput(engine::Engine& engine, std::int64_t frame, Recording& out) {
+void NoteInput(engine::Engine& engine, std::int64_t frame, RecordingWriter& out) {
     const engine::Input& in = engine.GetInput();
     using K = engine::InputEvent::Kind;
-    if (auto pause = engine.PendingPause()) out.events.push_back({frame, {*pause ? K::Pause : K::Resume, {}}});
-    if (in.PointerDown()) out.events.push_back({frame, {K::PointerDown, in.PointerPosition()}});
-    if (in.PointerUp()) out.events.push_back({frame, {K::PointerUp, in.PointerPosition()}});
-    if (in.BackPressed()) out.events.push_back({frame, {K::Back, {}}});
+    if (auto pause = engine.PendingPause()) out.AddEvent({frame, {*pause ? K::Pause : K::Resume, {}}});
+    if (in.PointerDown()) out.AddEvent({frame, {K::PointerDown, in.PointerPosition()}});
+    if (in.PointerUp()) out.AddEvent({frame, {K::PointerUp, in.PointerPosition()}});
+    if (in.BackPressed()) out.AddEvent({frame, {K::Back, {}}});
 }
 
 // How steady the window's frames came: gaps of more than one and a half frame intervals.
@@ -65,24 +65,25 @@ struct FrameSteadiness {
 class Session {
 public:
     explicit Session(const SessionOptions& options)
-        : o_(options), launch_(std::chrono::steady_clock::now()), replaying_(!options.replay.empty()),
-          recordingOn_(!options.record.empty()) {}
+        : o_(options), launch_(std::chrono::steady_clock::now()), replaying_(!options.replay.empty()) {}
 
     int Run(SessionSummary* summary) {
         std::signal(SIGINT, RequestStop);
         std::signal(SIGTERM, RequestStop);
         if (!LoadReplay()) return 2;
+        if (!OpenRecording()) return 1;
         if (!OpenWindow()) return 1;  // the window comes first: the renderer's GL objects live in its context
         if (!StartSimulation()) return 1;
         AddBackends();
-        StartRecording();
+        if (!StartRecording()) return 1;
         BuildScene();
         RunFrames();
         LogFrameSteadiness();
         FinishRecording();
         PrintSummary(summary);
+        CheckReplayEnd();
         sim_.reset();  // flushes the settings before the window goes
-        return 0;
+        return exitCode_;
     }
 
 private:
@@ -90,9 +91,27 @@ private:
     bool LoadReplay() {
         if (!replaying_) return true;
         int line = 0;
-        if (LoadRecording(o_.replay, replay_, &line) != ReplayError::None) {
-            std::fprintf(stderr, "flonkit: %s is not a readable recording (line %d)\n", o_.replay.string().c_str(),
-                         line);
+        if (ReplayError e = LoadRecording(o_.replay, replay_, &line); e != ReplayError::None) {
+            std::fprintf(stderr, "flonkit: %s is not a readable recording: %s (line %d)\n", o_.replay.string().c_str(),
+                         Describe(e), line);
+            return false;
+        }
+        if (!replay_.end)
+            std::fprintf(stderr,
+                         "flonkit: warning: %s is incomplete: it has no end state (the session that made it was "
+                         "killed, or it is older), so its %lld frames replay with nothing to check them against\n",
+                         o_.replay.string().c_str(), static_cast<long long>(replay_.Frames()));
+        return true;
+    }
+
+    // Creates the recording's file before anything runs, so a path that cannot be written is
+    // known at once rather than after the whole session.
+    bool OpenRecording() {
+        if (o_.record.empty()) return true;
+        writer_ = std::make_unique<RecordingWriter>();
+        std::string why;
+        if (writer_->Open(o_.record, &why) != ReplayError::None) {
+            std::fprintf(stderr, "flonkit: cannot record to %s: %s\n", o_.record.string().c_str(), why.c_str());
             return false;
         }
         return true;
@@ -103,6 +122,7 @@ private:
     bool OpenWindow() {
         if (o_.headless) return true;
         engine::WindowConfig wc;
+        wc.title = GameManager::GAME_NAME;
         wc.launchTime = launch_;
         // On software GL two rasterizer threads hold 120 fps for the game's scene; the engine
         // demo's textured floor and translucent panel under its whole width need a third.
@@ -160,10 +180,20 @@ private:
         }
     }
 
-    void StartRecording() {
-        recording_.seed = config_.seed;
-        recording_.frameSeconds = config_.frameSeconds;
-        recording_.settings = sim_->Store().Snapshot();
+    // The recording's header: what the session starts from.
+    bool StartRecording() {
+        if (!writer_) return true;
+        Recording header;
+        header.seed = config_.seed;
+        header.frameSeconds = config_.frameSeconds;
+        header.settings = sim_->Store().Snapshot();
+        if (ReplayError e = writer_->WriteHeader(header); e != ReplayError::None) {
+            std::fprintf(stderr, "flonkit: cannot record to %s: %s\n", PartialPath(o_.record).string().c_str(),
+                         Describe(e));
+            return false;
+        }
+        lastFlush_ = std::chrono::steady_clock::now();
+        return true;
     }
 
     // The game (or the demo), the run starter, the replay's input and the bot.
@@ -180,12 +210,9 @@ private:
                 std::fflush(stdout);
             };
         }
-        if (replaying_) {
-            for (const auto& e : replay_.events) sim_->Schedule(e.frame, e.event);
-        }
         bot_.emplace(config_.seed);
         sim_->beforeFrame = [this](std::int64_t frame) {
-            if (recordingOn_) NoteInput(sim_->GetEngine(), frame, recording_);
+            if (writer_) NoteInput(sim_->GetEngine(), frame, *writer_);
         };
     }
 
@@ -194,7 +221,7 @@ private:
         if (gStopRequested || engine.QuitRequested()) return true;
         if (o_.quitAfter > 0 && engine.GetTime().GameTime() >= o_.quitAfter) return true;
         if (runs_ && o_.autoplay && o_.runs > 0 && static_cast<int>(runs_->results.size()) >= o_.runs) return true;
-        if (replaying_ && sim_->FrameCount() >= replay_.frames) return true;
+        if (replaying_ && sim_->FrameCount() >= replay_.Frames()) return true;
         return false;
     }
 
@@ -210,9 +237,11 @@ private:
             }
             NoteBack();
             float seconds = NextFrameLength();
+            ScheduleReplayInput();
             if (o_.autoplay && !replaying_ && bot_->WantsTap(engine)) sim_->Tap(Bot::TapPosition(engine));
-            if (recordingOn_ && window_) recording_.frameLengths.push_back(seconds);
+            if (writer_) writer_->AddFrames(1, seconds);
             sim_->StepFrame(seconds);
+            FlushRecordingIfDue();
             TakeScreenshotIfDue();
             PresentFrame();
         }
@@ -256,9 +285,31 @@ private:
             // (the gap before the second frame is the first frame's own making: not counted)
             if (sim_->FrameCount() >= 2 && engine.TargetFrameRate() > 0 && !engine.ApplicationPaused())
                 steadiness_.Note(seconds, sim_->FrameCount() + 1, engine.TargetFrameRate());
+            // Within what a recording holds; the game caps a frame's time far below anyway.
+            seconds = std::clamp(seconds, kShortestFrame, kLongestFrame);
         }
         firstFrame_ = false;
         return seconds;
+    }
+
+    // The recorded input of the next frame, handed over frame by frame.
+    void ScheduleReplayInput() {
+        if (!replaying_) return;
+        std::int64_t next = sim_->FrameCount() + 1;
+        for (; replayEvent_ < replay_.events.size() && replay_.events[replayEvent_].frame <= next; ++replayEvent_)
+            if (replay_.events[replayEvent_].frame == next) sim_->Schedule(next, replay_.events[replayEvent_].event);
+    }
+
+    // At least once a second of wall time, so a killed session leaves nearly all of itself.
+    void FlushRecordingIfDue() {
+        if (!writer_) return;
+        auto now = std::chrono::steady_clock::now();
+        if (now - lastFlush_ < std::chrono::seconds(1)) return;
+        lastFlush_ = now;
+        if (writer_->Flush() != ReplayError::None && !writeFailureNoted_) {
+            writeFailureNoted_ = true;
+            engine::Log().warn("the recording stopped: {} could not be written", PartialPath(o_.record).string());
+        }
     }
 
     void TakeScreenshotIfDue() {
@@ -290,11 +341,38 @@ private:
                            steadiness_.longestAt);
     }
 
+    // The figures a recording ends with and a replay is checked against.
+    EndState CurrentEnd() const {
+        return {sim_->FrameCount(), runs_ ? static_cast<int>(GameManager::Current->Score()) : 0, sim_->StateHash()};
+    }
+
+    // The end state goes last; only then does the recording replace what was at its path.
     void FinishRecording() {
-        if (!recordingOn_) return;
-        recording_.frames = sim_->FrameCount();
-        if (SaveRecording(recording_, o_.record) != ReplayError::None)
-            std::fprintf(stderr, "flonkit: could not write the recording %s\n", o_.record.string().c_str());
+        if (!writer_) return;
+        bool full = writer_->Full();
+        if (writer_->Finish(CurrentEnd()) != ReplayError::None) {
+            std::fprintf(stderr, "flonkit: could not write the recording %s; what was written is in %s\n",
+                         o_.record.string().c_str(), PartialPath(o_.record).string().c_str());
+            exitCode_ = 1;
+        } else if (full) {
+            std::fprintf(stderr, "flonkit: warning: the recording %s reached the largest a replay reads and stops "
+                         "short of the session's end\n", o_.record.string().c_str());
+        }
+    }
+
+    // A replay that does not reach the recorded end is a different game: say so, and fail.
+    void CheckReplayEnd() {
+        if (!replaying_ || !replay_.end) return;
+        EndState recorded = *replay_.end, replayed = CurrentEnd();
+        if (recorded == replayed) return;
+        std::fprintf(stderr,
+                     "flonkit: the replay of %s ended elsewhere than the recorded session:\n"
+                     "  recorded: frames %lld, score %d, state %016llx\n"
+                     "  replayed: frames %lld, score %d, state %016llx\n",
+                     o_.replay.string().c_str(), static_cast<long long>(recorded.frames), recorded.score,
+                     static_cast<unsigned long long>(recorded.stateHash), static_cast<long long>(replayed.frames),
+                     replayed.score, static_cast<unsigned long long>(replayed.stateHash));
+        exitCode_ = 3;
     }
 
     // The final line: the runs' JSON summary for the game, frames and game time for the demo.
@@ -343,9 +421,12 @@ private:
     const SessionOptions& o_;
     std::chrono::steady_clock::time_point launch_;
     bool replaying_;
-    bool recordingOn_;
+    int exitCode_ = 0;
     Recording replay_;
-    Recording recording_;
+    std::size_t replayEvent_ = 0;  // the next recorded event to hand over
+    std::unique_ptr<RecordingWriter> writer_;
+    std::chrono::steady_clock::time_point lastFlush_;
+    bool writeFailureNoted_ = false;
     // Declared before the simulation so that the simulation (and its settings flush) goes first.
     std::unique_ptr<engine::Window> window_;
     engine::SimulationConfig config_;

@@ -5,8 +5,10 @@
 
 #include "app/CommandLine.h"
 #include "app/Session.h"
+#include "engine/log/Log.h"
 
 int main(int argc, char** argv) {
+    engine::SetLogName("flonkit");
     flonkit::CommandLine line = flonkit::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (line.status) {
         case flonkit::CommandLineStatus::Shown:

@@ -15,12 +15,13 @@ fail() { echo "$1"; [ -f "$dir/log" ] && cat "$dir/log"; exit 1; }
 # No display at all, and a display that does not answer (SDL would fall back to offscreen).
 for display in "" ":9876"; do
   if env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$display" XDG_RUNTIME_DIR="$dir" \
-    "$flonkit" --quit-after 1 --data-dir "$dir/nodisplay" > "$dir/out" 2> "$dir/log"; then
+    "$flonkit" --quit-after 1 --data-dir "$dir/nodisplay" --record "$dir/nodisplay.rec" > "$dir/out" 2> "$dir/log"; then
     fail "DISPLAY='$display': the game ran without a display"
   fi
   grep -q "there is no display" "$dir/log" || fail "DISPLAY='$display': no word about the display"
   grep -q -- "--headless" "$dir/log" || fail "DISPLAY='$display': no word about --headless"
   [ ! -e "$dir/nodisplay" ] || fail "DISPLAY='$display': a session started before the refusal"
+  ! ls "$dir"/nodisplay.rec* > /dev/null 2>&1 || fail "DISPLAY='$display': a recording was left behind"
 done
 
 for tool in /usr/bin/Xvfb /usr/bin/xdotool; do
@@ -58,7 +59,10 @@ back=$(awk -v p="${hidden:-0}" '$1 == "event" && $3 == "resume" && $2 > p {print
 [ -n "$hidden" ] && [ -n "$back" ] || fail "the recording lacks the pause or the resume"
 [ "$back" -eq $((hidden + 1)) ] || fail "frames ran while the window was hidden (pause at $hidden, resume at $back)"
 # The time away is not the length of the frame after it (its bits as hex, below 0.1 s's 3dcccccd).
-length=$(awk -v f="$back" '$1 == "lengths" {start = NR} start && NR == start + f {print; exit}' "$dir/rec")
+# Frame lengths follow one another as they ran: a line of bits for one frame, "span N bits" for N.
+length=$(awk -v f="$back" '
+  length($0) == 8 && /^[0-9a-f]+$/ { if (++n == f) { print; exit } }
+  $1 == "span" { if (n < f && f <= n + $2) { print $3; exit } n += $2 }' "$dir/rec")
 [[ "$length" < "3dcccccd" ]] || fail "the frame after coming back lasted the time away (bits $length)"
 
 state=$(grep -o '"state":"[0-9a-f]*"' "$dir/out")
