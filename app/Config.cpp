@@ -8,7 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <regex>
+#include <cctype>
 #include <set>
 #include <vector>
 
@@ -133,15 +133,48 @@ ReadValue Fill(AdFill& out) {
     };
 }
 
-bool Matches(const std::string& text, const std::regex& form) { return std::regex_match(text, form); }
-
-bool IsReverseDomain(const std::string& text) {
-    static const std::regex form{R"([A-Za-z][A-Za-z0-9_]*(\.[A-Za-z][A-Za-z0-9_]*)+)"};
-    return Matches(text, form);
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsLetterOrDigit(char c) { return IsLetter(c) || IsDigit(c); }
+bool AllOf(std::string_view text, bool (*allowed)(char)) {
+    return std::all_of(text.begin(), text.end(), allowed);
 }
+
+// "com.example.flonkit": two or more names of letters, digits and '_', each opening with a letter.
+bool IsReverseDomain(const std::string& text) {
+    int names = 0;
+    for (std::size_t begin = 0; begin <= text.size(); ++names) {
+        std::size_t end = std::min(text.find('.', begin), text.size());
+        std::string_view name = std::string_view(text).substr(begin, end - begin);
+        if (name.empty() || !IsLetter(name[0]) || !AllOf(name, [](char c) { return IsLetterOrDigit(c) || c == '_'; }))
+            return false;
+        begin = end + 1;
+    }
+    return names >= 2;
+}
+bool IsHostName(std::string_view text) {
+    return !text.empty() && IsLetterOrDigit(text.front()) && IsLetterOrDigit(text.back()) &&
+           AllOf(text, [](char c) { return IsLetterOrDigit(c) || c == '.' || c == '-'; });
+}
+// "http(s)://host[:port][/path]", the path of visible ASCII characters.
 bool IsWebAddress(const std::string& text) {
-    static const std::regex form{R"(https?://[A-Za-z0-9.-]+(:[0-9]{1,5})?(/[!-~]*)?)"};
-    return Matches(text, form);
+    std::string_view rest = text;
+    if (rest.starts_with("https://"))
+        rest.remove_prefix(8);
+    else if (rest.starts_with("http://"))
+        rest.remove_prefix(7);
+    else
+        return false;
+    std::size_t hostEnd = std::min(rest.find_first_of(":/"), rest.size());
+    if (!IsHostName(rest.substr(0, hostEnd))) return false;
+    rest.remove_prefix(hostEnd);
+    if (rest.starts_with(':')) {
+        std::size_t portEnd = std::min(rest.find('/'), rest.size());
+        std::string_view port = rest.substr(1, portEnd - 1);
+        if (port.empty() || port.size() > 5 || !AllOf(port, IsDigit) || std::stoi(std::string(port)) > 65535) return false;
+        rest.remove_prefix(portEnd);
+    }
+    return AllOf(rest, [](char c) { return c > ' ' && c <= '~'; });
 }
 bool IsWebAddressOrNone(const std::string& text) { return text.empty() || IsWebAddress(text); }
 bool IsStorePageOrNone(const std::string& text) {
@@ -151,16 +184,25 @@ bool IsServerOrNone(const std::string& text) {
     return text.empty() || (IsWebAddress(text) && text.find_first_of("?#") == std::string::npos);
 }
 bool IsHostOrNone(const std::string& text) {
-    static const std::regex form{R"([A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?|[0-9A-Fa-f:.]*:[0-9A-Fa-f:.]*)"};
-    return text.empty() || Matches(text, form);
+    // A name, an IPv4 address, or an IPv6 address (hex digits and colons).
+    bool ipv6 = text.find(':') != std::string::npos &&
+                AllOf(text, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.'; });
+    return text.empty() || ipv6 || IsHostName(text);
 }
+// "ads-pub-123/456": lower-case words joined by '-', then '-', the account's digits, '/', the unit's.
 bool IsAdUnit(const std::string& text) {
-    static const std::regex form{R"([a-z]+(-[a-z]+)*-[0-9]+/[0-9]+)"};
-    return Matches(text, form);
+    std::size_t slash = text.find('/');
+    std::size_t dash = text.rfind('-', slash);
+    if (slash == std::string::npos || dash == std::string::npos || dash == 0) return false;
+    std::string_view prefix = std::string_view(text).substr(0, dash);
+    std::string_view account = std::string_view(text).substr(dash + 1, slash - dash - 1);
+    std::string_view unit = std::string_view(text).substr(slash + 1);
+    return prefix.front() != '-' && prefix.back() != '-' && prefix.find("--") == std::string_view::npos &&
+           AllOf(prefix, [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; }) && !account.empty() &&
+           AllOf(account, IsDigit) && !unit.empty() && AllOf(unit, IsDigit);
 }
 bool IsGamesServiceId(const std::string& text) {
-    static const std::regex form{R"([A-Za-z0-9_-]{18})"};
-    return Matches(text, form);
+    return text.size() == 18 && AllOf(text, [](char c) { return IsLetterOrDigit(c) || c == '_' || c == '-'; });
 }
 bool IsAnything(const std::string&) { return true; }
 bool IsNotEmpty(const std::string& text) { return !text.empty(); }

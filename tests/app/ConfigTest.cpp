@@ -66,6 +66,7 @@ TEST(Config, RefusesAFaultyFileNamingTheKeyAndWhatWasExpected) {
         {R"({"store": {"iosPage": "ftp://apps.example/us/app/id1"}})", ConfigError::BadForm, {"store.iosPage", "http(s)"}},
         {R"({"catalogueServer": "games.example"})", ConfigError::BadForm, {"catalogueServer", "http(s) base address"}},
         {R"({"catalogueServer": "https://games.example/?q=1"})", ConfigError::BadForm, {"catalogueServer"}},
+        {R"({"catalogueServer": "https://games.example:70000"})", ConfigError::BadForm, {"catalogueServer"}},
         {R"({"adUnits": {"rewarded": "1000000003"}})", ConfigError::BadForm, {"adUnits.rewarded", "ad unit identifier"}},
         {R"({"gamesService": {"leaderboard": "CgkIexample"}})", ConfigError::BadForm, {"gamesService.leaderboard", "18"}},
         {R"({"desktop": {"urlOpener": {"command": ""}}})", ConfigError::BadForm, {"desktop.urlOpener.command"}},
@@ -152,7 +153,7 @@ TEST(Config, TheExampleFileSetsEveryKey) {
             EXPECT_NE(c.gamesService.achievements[i], c.gamesService.achievements[j]) << i << " " << j;
 }
 
-TEST(Config, FillFormsAndAServerAddressWithATrailingSlash) {
+TEST(Config, AcceptsEveryFillFormAndTheUsualAddresses) {
     struct Case {
         const char* fill;
         AdFill::Kind kind;
@@ -167,6 +168,18 @@ TEST(Config, FillFormsAndAServerAddressWithATrailingSlash) {
         ASSERT_TRUE(result.Ok()) << result.message;
         EXPECT_EQ(result.config.desktop.ads.fill.kind, kind);
         EXPECT_EQ(result.config.desktop.ads.fill.failTimes, failTimes);
+    }
+    for (const char* text : {
+             R"({"networkTime": {"host": "192.0.2.1"}})",
+             R"({"networkTime": {"host": "::1"}})",
+             R"({"networkTime": {"host": "ntp.example-time.net"}})",
+             R"({"GAME_IDENTIFIER": "org.example_games.Flonkit2"})",
+             R"({"adUnits": {"banner": "pub-9/0"}})",
+             R"({"store": {"androidPage": "http://localhost:8000/details?id={id}&hl=en"}})",
+             R"({"gamesService": {"achievements": {"ACHIEVEMENT5_SILVER10": "Cg_kI-example0EAIQ"}}})",
+         }) {
+        ConfigResult accepted = ParseConfig(text, "f");
+        EXPECT_TRUE(accepted.Ok()) << accepted.message;
     }
     ConfigResult server = ParseConfig(R"({"catalogueServer": "http://127.0.0.1:8080/"})", "f");
     ASSERT_TRUE(server.Ok()) << server.message;
