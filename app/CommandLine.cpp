@@ -102,6 +102,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 Refuse("--screenshot-at", "seconds of game time, a finite number of 0 or more", s);
         },
         "Game time in seconds at which to take the screenshot (default 0)");
+    std::string configFile;
+    cli.add_option("--config", configFile,
+                   "Configuration file (default: $XDG_CONFIG_HOME/flonkit/config.json when there)");
 
     std::vector<const char*> argv{"flonkit"};
     for (const auto& a : args) argv.push_back(a.c_str());
@@ -137,6 +140,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     o.record = record;
     o.replay = replay;
     o.screenshot = screenshot;
+    result.configFile = configFile;
     return result;
 }
 

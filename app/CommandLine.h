@@ -23,7 +23,8 @@ inline constexpr int kExitBadCommandLine = 2;
 
 struct CommandLine {
     CommandLineStatus status = CommandLineStatus::Run;
-    SessionOptions options;
+    SessionOptions options;  // all but the configuration, which the caller loads from configFile
+    std::filesystem::path configFile;  // --config, or empty for the default place
     std::string text;
     int exitCode = 0;
 };

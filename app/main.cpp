@@ -1,9 +1,11 @@
-// The flonkit executable: reads the command line and runs a session.
+// The flonkit executable: reads the command line and the configuration, and runs a session.
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/Config.h"
 #include "app/Session.h"
 #include "engine/log/Log.h"
 
@@ -20,5 +22,11 @@ int main(int argc, char** argv) {
         case flonkit::CommandLineStatus::Run:
             break;
     }
+    flonkit::ConfigResult config = flonkit::LoadConfig(line.configFile);
+    if (!config.Ok()) {
+        std::fprintf(stderr, "flonkit: %s\n", config.message.c_str());
+        return 2;
+    }
+    line.options.config = std::move(config.config);
     return flonkit::RunSession(line.options);
 }
