@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -92,6 +93,26 @@ ReplayError Number(std::string_view s, T& out, int base = 10) {
     return ReplayError::None;
 }
 
+// A number that may carry a minus sign (answers' figures, clock readings).
+template <typename T>
+ReplayError SignedNumber(std::string_view s, T& out) {
+    if (s.size() > 1 && s[0] == '-' && s[1] == '-') return ReplayError::Malformed;
+    return Number(s, out);
+}
+
+bool IsNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+           c == '-';
+}
+bool IsName(std::string_view s) {
+    return !s.empty() && s.size() <= kLongestName && std::all_of(s.begin(), s.end(), IsNameChar);
+}
+// "fixed:-300" or a zone name such as "America/Argentina/Buenos_Aires" or "Etc/GMT+5".
+bool IsZoneName(std::string_view s) {
+    if (s.empty() || s.size() > kLongestName || s[0] == '/' || s.find("..") != std::string_view::npos) return false;
+    return std::all_of(s.begin(), s.end(), [](char c) { return IsNameChar(c) || c == '/' || c == '+' || c == ':'; });
+}
+
 bool IsFrameLength(float seconds) { return seconds >= kShortestFrame && seconds <= kLongestFrame; }  // NaN fails
 
 // Reads lines of at most kLongestLine bytes and at most kLargestRecording in all.
@@ -157,6 +178,14 @@ public:
         }
         if (key == "setting" && w.size() == 4) return Setting(w[1], w[2], w[3]);
         if (key == "event" && w.size() == 5) return Event(w);
+        if (key == "answer" && w.size() == 6 && !v1_) return Answer(w);
+        if (key == "clock" && w.size() == 4 && !v1_) return Reading(w);
+        if (key == "zone" && w.size() == 2 && !v1_ && !seen_.zone) {
+            seen_.zone = true;
+            if (!IsZoneName(w[1])) return ReplayError::Malformed;
+            r_.zone = w[1];
+            return ReplayError::None;
+        }
         if (v1_) {
             if (key == "frames" && w.size() == 2 && !seen_.frames) {
                 seen_.frames = true;
@@ -250,6 +279,34 @@ private:
         return ReplayError::None;
     }
 
+    ReplayError Answer(const std::vector<std::string_view>& w) {
+        Recording::Answer a{};
+        if (ReplayError e = Number(w[1], a.frame); e != ReplayError::None) return e;
+        if (!IsName(w[2]) || !IsName(w[3])) return ReplayError::Malformed;
+        a.answer.service = w[2];
+        a.answer.event = w[3];
+        if (ReplayError e = SignedNumber(w[4], a.answer.number); e != ReplayError::None) return e;
+        if (!FromHex(w[5], a.answer.text)) return ReplayError::Malformed;
+        std::int64_t previous = r_.answers.empty() ? 1 : r_.answers.back().frame;
+        if (a.frame < previous || a.frame > kMostFrames) return ReplayError::OutOfRange;
+        r_.answers.push_back(std::move(a));
+        return ReplayError::None;
+    }
+
+    ReplayError Reading(const std::vector<std::string_view>& w) {
+        Recording::Reading c{};
+        if (ReplayError e = Number(w[1], c.frame); e != ReplayError::None) return e;
+        if (ReplayError e = SignedNumber(w[2], c.utcMilliseconds); e != ReplayError::None) return e;
+        if (ReplayError e = SignedNumber(w[3], c.offsetMinutes); e != ReplayError::None) return e;
+        // One reading a frame, in frame order.
+        std::int64_t previous = r_.clock.empty() ? 0 : r_.clock.back().frame;
+        if (c.frame <= previous || c.frame > kMostFrames) return ReplayError::OutOfRange;
+        if (c.utcMilliseconds < kEarliestReading || c.utcMilliseconds > kLatestReading) return ReplayError::OutOfRange;
+        if (c.offsetMinutes < -kFarthestOffset || c.offsetMinutes > kFarthestOffset) return ReplayError::OutOfRange;
+        r_.clock.push_back(c);
+        return ReplayError::None;
+    }
+
     ReplayError End(const std::vector<std::string_view>& w) {
         EndState end;
         for (ReplayError e : {Number(w[2], end.frames), Number(w[4], end.score)})
@@ -259,6 +316,8 @@ private:
         // The end speaks of exactly the frames before it, and of a score a run can reach.
         if (end.frames != r_.Frames() || end.score < 0) return ReplayError::OutOfRange;
         if (!r_.events.empty() && r_.events.back().frame > end.frames) return ReplayError::OutOfRange;
+        if (!r_.answers.empty() && r_.answers.back().frame > end.frames) return ReplayError::OutOfRange;
+        if (!r_.clock.empty() && r_.clock.back().frame > end.frames) return ReplayError::OutOfRange;
         r_.end = end;
         return ReplayError::None;
     }
@@ -266,7 +325,7 @@ private:
     Recording& r_;
     bool v1_;
     struct {
-        bool seed = false, frame = false, frames = false, lengths = false;
+        bool seed = false, frame = false, frames = false, lengths = false, zone = false;
     } seen_;
     std::int64_t v1Frames_ = 0;
     std::int64_t v1LengthsLeft_ = 0;
@@ -323,6 +382,8 @@ ReplayError SaveRecording(const Recording& r, const std::filesystem::path& file)
         done = s.lastFrame;
     }
     for (const Recording::Event& e : r.events) writer.AddEvent(e);
+    for (const Recording::Answer& a : r.answers) writer.AddAnswer(a);
+    for (const Recording::Reading& c : r.clock) writer.AddReading(c);
     return writer.Finish(r.end);
 }
 
@@ -433,6 +494,7 @@ ReplayError RecordingWriter::WriteHeader(const Recording& r) {
     Write(std::string(kMagic) + "\n");
     Write("seed " + std::to_string(r.seed) + "\n");
     Write("frame " + Bits(r.frameSeconds) + "\n");
+    if (!r.zone.empty() && IsZoneName(r.zone)) Write("zone " + r.zone + "\n");
     // Keys and texts travel as hex, so any byte survives.
     for (const auto& [key, value] : r.settings) {
         std::string line;
@@ -464,6 +526,27 @@ void RecordingWriter::AddFrames(std::int64_t count, float seconds) {
     WritePendingSpan();
     pendingSeconds_ = seconds;
     pendingCount_ = count;
+}
+
+void RecordingWriter::AddAnswer(const Recording::Answer& a) {
+    // A name the reader would refuse stands for a fault in a service, not for a player's game.
+    assert(IsName(a.answer.service) && IsName(a.answer.event));
+    if (!IsName(a.answer.service) || !IsName(a.answer.event)) {
+        full_ = true;
+        return;
+    }
+    std::string line = "answer " + std::to_string(a.frame) + " " + a.answer.service + " " + a.answer.event + " " +
+                       std::to_string(a.answer.number) + " " + Hex(a.answer.text) + "\n";
+    if (line.size() > kLongestLine) {
+        full_ = true;
+        return;
+    }
+    Write(line);
+}
+
+void RecordingWriter::AddReading(const Recording::Reading& c) {
+    Write("clock " + std::to_string(c.frame) + " " + std::to_string(c.utcMilliseconds) + " " +
+          std::to_string(c.offsetMinutes) + "\n");
 }
 
 void RecordingWriter::AddEvent(const Recording::Event& e) {

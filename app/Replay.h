@@ -1,5 +1,7 @@
 // Recordings of a session: the seed, the settings it began with, the length of every frame,
-// every input event with its frame, and the state the session ended in. Playing one back feeds
+// every input event with its frame, everything else the game was given (the clock's readings,
+// its time zone, the mobile services' answers, each with its frame), and the state the session
+// ended in. Playing one back feeds
 // the same frames and input to a fresh game, which then reaches the same state to the bit, and
 // the recorded end tells whether it did.
 //
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/Simulation.h"
+#include "platform/core/Answer.h"
 
 namespace flonkit {
 
@@ -31,6 +34,13 @@ inline constexpr float kShortestFrame = 1e-6f;  // seconds
 inline constexpr float kLongestFrame = 3600.0f;
 // Pointer positions are pixels in the window, which is never this large.
 inline constexpr float kFarthestPointer = 100'000.0f;
+// A service's and an event's names are short words of letters, digits, '.', '_' and '-'.
+inline constexpr std::size_t kLongestName = 64;
+// Clock readings lie within the years a date can hold, in milliseconds since 1970; local time
+// is never more than 18 hours from UTC.
+inline constexpr std::int64_t kEarliestReading = -62'135'596'800'000;  // 0001-01-01
+inline constexpr std::int64_t kLatestReading = 253'402'300'799'000;    // 9999-12-31 23:59:59
+inline constexpr int kFarthestOffset = 18 * 60;
 
 // The figures a session ended with; a replay must reach the same.
 struct EndState {
@@ -54,6 +64,22 @@ struct Recording {
         engine::InputEvent event;
     };
     std::vector<Event> events;  // in frame order
+    // The services' answers, in the order they were delivered.
+    struct Answer {
+        std::int64_t frame;
+        platform::Answer answer;
+    };
+    std::vector<Answer> answers;
+    // The calendar clock as the game read it: one reading a frame, in the frames it was read.
+    struct Reading {
+        std::int64_t frame;
+        std::int64_t utcMilliseconds;  // since 1970-01-01 UTC
+        int offsetMinutes;             // of local time, as the zone gave it then
+    };
+    std::vector<Reading> clock;
+    // The clock's time zone: "fixed:MINUTES" or the name of the system's zone ("Europe/Berlin");
+    // empty in recordings made before the game read a clock.
+    std::string zone;
     // The settings as they were when the session began; a replay starts from them.
     std::vector<std::pair<std::string, engine::StoreValue>> settings;
     // Absent when the session never wrote it (killed on the way) or the recording predates it.
@@ -102,6 +128,8 @@ public:
     ReplayError WriteHeader(const Recording& header);
     void AddFrames(std::int64_t count, float seconds);
     void AddEvent(const Recording::Event& event);
+    void AddAnswer(const Recording::Answer& answer);
+    void AddReading(const Recording::Reading& reading);
     // Puts everything noted so far into the file (a killed session keeps it).
     ReplayError Flush();
     // Writes the end (when known), makes the file durable and moves it onto the target. The
