@@ -33,6 +33,21 @@ bool OverlayLayer::ModalUp() const {
     return std::any_of(overlays_.begin(), overlays_.end(), [](Overlay* o) { return o->Visible() && o->Modal(); });
 }
 
+const Overlay* OverlayLayer::Top() const {
+    for (auto i = overlays_.rbegin(); i != overlays_.rend(); ++i)
+        if ((*i)->Visible()) return *i;
+    return nullptr;
+}
+
+std::vector<Overlay::Button> OverlayLayer::VisibleButtons() const {
+    std::vector<Overlay::Button> out;
+    engine::Vector2 screen = engine_.GetInput().ScreenSize();
+    for (auto i = overlays_.rbegin(); i != overlays_.rend(); ++i)
+        if ((*i)->Visible())
+            for (auto& b : (*i)->Buttons(screen)) out.push_back(b);
+    return out;
+}
+
 void OverlayLayer::AfterUpdate() {
     float seconds = engine_.GetTime().UnscaledDeltaTime();
     auto copy = overlays_;

@@ -5,6 +5,7 @@
 // and gives the topmost one that wants it every press, release, wheel turn and back key first.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -16,7 +17,18 @@ namespace platform {
 
 class Overlay {
 public:
+    // A button of the overlay where a press would land, for the bot and for tests that press
+    // it as a player would.
+    struct Button {
+        std::string name;  // its label: "Close", "Later", ...
+        engine::Vector2 min, max;  // pixels from the bottom-left
+        bool enabled = true;
+        engine::Vector2 Centre() const { return (min + max) * 0.5f; }
+    };
+
     virtual ~Overlay() = default;
+    // The buttons now on screen, for a window of `screen` pixels.
+    virtual std::vector<Button> Buttons(engine::Vector2 /*screen*/) const { return {}; }
     virtual bool Visible() const = 0;
     // While visible, takes every input event; otherwise only those TakeInput accepts.
     virtual bool Modal() const { return true; }
@@ -38,6 +50,10 @@ public:
     void Remove(Overlay* overlay);
     // Any overlay up that takes all input.
     bool ModalUp() const;
+    // The topmost visible overlay, or null.
+    const Overlay* Top() const;
+    // The buttons of every visible overlay, topmost first, for the window's size now.
+    std::vector<Overlay::Button> VisibleButtons() const;
 
     void AfterUpdate() override;
     int OverlayOrder() const override { return 1000; }  // over the game's screens
