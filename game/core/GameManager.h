@@ -22,6 +22,7 @@ class GemManager;
 class GroundManager;
 class HSVColorChanger;
 class PlayerManager;
+class RateManager;
 class SoundManager;
 class WaterManager;
 
@@ -74,6 +75,7 @@ public:
 
     DataManager* dataManager = nullptr;
     SoundManager* soundManager = nullptr;
+    RateManager* rateManager = nullptr;
     GroundManager* groundManager = nullptr;
     WaterManager* waterManager = nullptr;
     CostumeManager* costumeManager = nullptr;
@@ -88,6 +90,9 @@ public:
     bool isFirstTour = true;
     float move = 0;
     float cameraSmoothVelocity = 0;
+    // The application's store identifier, in reverse-domain form: configuration, set by the
+    // scene assembly (a placeholder until the configuration names the real one).
+    std::string GAME_IDENTIFIER = "com.example.flonkit";
 
 private:
     void Setup();

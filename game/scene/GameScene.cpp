@@ -22,7 +22,10 @@
 #include "game/player/CostumeManager.h"
 #include "game/player/PlayerManager.h"
 #include "game/scene/SceneHelpers.h"
+#include "game/services/RateManager.h"
 #include "game/services/SoundManager.h"
+#include "platform/popups/ScriptedPopups.h"
+#include "platform/url/ScriptedUrlOpener.h"
 
 namespace flonkit {
 namespace {
@@ -224,6 +227,9 @@ GameScene BuildGameScene(engine::Engine& engine) {
     engine::Scene& scene = engine.GetScene();
     engine.SystemOf<engine::PhysicsWorld>().SetGravity({0, scene::kGravity, 0});
     GameScene s;
+    // Services the application did not install: ones that never answer by themselves.
+    if (!engine.GetSystem<platform::Popups>()) engine.AddSystem<platform::ScriptedPopups>(engine);
+    if (!engine.GetSystem<platform::UrlOpener>()) engine.AddSystem<platform::ScriptedUrlOpener>(engine);
     scene.BeginBuild();
 
     GameObject& managers = scene.CreateObject("Managers");
@@ -237,6 +243,7 @@ GameScene BuildGameScene(engine::Engine& engine) {
     s.colorChanger = &Child(scene, managers, "ColorChanger").AddComponent<ColorChanger>();
     s.hsvColorChanger = &Child(scene, managers, "HSVColorChanger").AddComponent<HSVColorChanger>();
     Child(scene, managers, "ParticleManager").AddComponent<ParticleManager>();
+    auto& rateManager = Child(scene, managers, "RateManager").AddComponent<RateManager>();
 
     // Colours of the sky.
     auto colors = art::BackgroundColors();
@@ -323,6 +330,7 @@ GameScene BuildGameScene(engine::Engine& engine) {
     GameManager& gm = *s.gameManager;
     gm.dataManager = s.dataManager;
     gm.soundManager = s.soundManager;
+    gm.rateManager = &rateManager;
     gm.groundManager = s.groundManager;
     gm.waterManager = s.waterManager;
     gm.costumeManager = s.costumeManager;
