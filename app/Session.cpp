@@ -23,6 +23,8 @@
 #include "game/core/GameManager.h"
 #include "game/course/GemManager.h"
 #include "game/scene/GameScene.h"
+#include "platform/popups/DesktopPopups.h"
+#include "platform/url/DesktopUrlOpener.h"
 
 namespace flonkit {
 namespace {
@@ -111,6 +113,12 @@ int RunSession(const SessionOptions& o, SessionSummary* summary) {
                                               engine::AudioSystemConfig{.openInBackground = true});
         renderer.AddOverlayProvider(&engine.SystemOf<engine::UiSystem>());
     }
+    // The services as a player sees them on the desktop; a headless session or a replay keeps
+    // the scripted ones the scene assembly installs, which leave the game to its recorded input.
+    if (window && !replaying) {
+        engine.AddSystem<platform::DesktopUrlOpener>(engine);
+        engine.AddSystem<platform::DesktopPopups>(engine);
+    }
 
     // Nobody sees a headless frame: skip putting it together.
     if (!window) engine.SystemOf<engine::Renderer>().SetCollectUnshownFrames(false);
@@ -173,7 +181,10 @@ int RunSession(const SessionOptions& o, SessionSummary* summary) {
             }
         }
         first = false;
-        if (o.autoplay && !replaying && bot.WantsTap(engine)) sim->Tap(Bot::TapPosition(engine));
+        if (o.autoplay && !replaying) {
+            if (auto button = bot.ServiceButton(engine)) sim->Tap(*button);
+            else if (bot.WantsTap(engine)) sim->Tap(Bot::TapPosition(engine));
+        }
         if (recordingOn && window) recording.frameLengths.push_back(seconds);
         sim->StepFrame(seconds);
 

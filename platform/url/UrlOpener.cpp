@@ -15,15 +15,16 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
            });
 }
 
-// http(s)://host... with a host, and nothing a terminal or a command line would take apart:
-// no blanks, no control characters, nothing outside printable ASCII.
+// http(s)://host... with a host, in printable ASCII: no control characters (a line break would
+// let an address pose as two). Blanks and shell characters may stay: the opener gets the
+// address as one argument, and no shell ever sees it.
 bool IsWebAddress(std::string_view a) {
     if (a.size() > kLongestAddress) return false;
     std::size_t rest = StartsWithNoCase(a, "https://") ? 8 : StartsWithNoCase(a, "http://") ? 7 : 0;
     if (rest == 0 || rest == a.size()) return false;
     char first = a[rest];
-    if (first == '/' || first == '?' || first == '#' || first == ':' || first == '@') return false;
-    return std::all_of(a.begin(), a.end(), [](char c) { return c > 0x20 && c < 0x7f; });
+    if (first == '/' || first == '?' || first == '#' || first == ':' || first == '@' || first == ' ') return false;
+    return std::all_of(a.begin(), a.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
 }
 
 }  // namespace
