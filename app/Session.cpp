@@ -24,6 +24,8 @@
 #include "game/core/GameManager.h"
 #include "game/course/GemManager.h"
 #include "game/scene/GameScene.h"
+#include "platform/popups/DesktopPopups.h"
+#include "platform/url/DesktopUrlOpener.h"
 
 namespace flonkit {
 namespace {
@@ -75,6 +77,7 @@ public:
         if (!OpenWindow()) return 1;  // the window comes first: the renderer's GL objects live in its context
         if (!StartSimulation()) return 1;
         AddBackends();
+        AddServices();
         if (!StartRecording()) return 1;
         BuildScene();
         RunFrames();
@@ -180,6 +183,15 @@ private:
         }
     }
 
+    // The services as a player sees them on the desktop; a headless session or a replay keeps
+    // the scripted ones the scene assembly installs, which leave the game to its recorded input.
+    void AddServices() {
+        engine::Engine& engine = sim_->GetEngine();
+        if (!window_ || replaying_) return;
+        engine.AddSystem<platform::DesktopUrlOpener>(engine);
+        engine.AddSystem<platform::DesktopPopups>(engine);
+    }
+
     // The recording's header: what the session starts from.
     bool StartRecording() {
         if (!writer_) return true;
@@ -238,7 +250,10 @@ private:
             NoteBack();
             float seconds = NextFrameLength();
             ScheduleReplayInput();
-            if (o_.autoplay && !replaying_ && bot_->WantsTap(engine)) sim_->Tap(Bot::TapPosition(engine));
+            if (o_.autoplay && !replaying_) {
+                if (auto button = bot_->ServiceButton(engine)) sim_->Tap(*button);
+                else if (bot_->WantsTap(engine)) sim_->Tap(Bot::TapPosition(engine));
+            }
             if (writer_) writer_->AddFrames(1, seconds);
             sim_->StepFrame(seconds);
             FlushRecordingIfDue();

@@ -17,7 +17,8 @@ Engine::Engine(EngineConfig config, Clock& clock, SettingsStore& store)
 Engine::~Engine() {
     // The scene goes before the systems its components are registered with.
     scene_.reset();
-    systems_.clear();
+    // Newest first: a system may use the ones added before it until it goes.
+    while (!systems_.empty()) systems_.pop_back();
 }
 
 void Engine::SetApplicationPaused(bool paused) {
@@ -37,6 +38,7 @@ void Engine::Frame(float realSeconds) {
     t.time_ += t.deltaTime_;
     t.stepsThisFrame_ = 0;
 
+    for (auto& s : systems_) s->BeginFrame();
     if (pendingPause_) {
         paused_ = *pendingPause_;
         pendingPause_.reset();

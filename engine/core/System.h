@@ -7,6 +7,9 @@ namespace engine {
 class System {
 public:
     virtual ~System() = default;
+    // At the very start of each frame, before pause events and behaviours: deliver what arrived
+    // from outside since the last frame (the mobile services' answers).
+    virtual void BeginFrame() {}
     // Inside each physics step, after the behaviours' FixedUpdate: step the world, deliver events.
     virtual void FixedStep(float /*stepSeconds*/) {}
     // After Update, routines and LateUpdate: advance effects and animations.

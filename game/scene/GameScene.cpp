@@ -22,7 +22,10 @@
 #include "game/player/CostumeManager.h"
 #include "game/player/PlayerManager.h"
 #include "game/scene/SceneHelpers.h"
+#include "game/services/RateManager.h"
 #include "game/services/SoundManager.h"
+#include "platform/popups/ScriptedPopups.h"
+#include "platform/url/ScriptedUrlOpener.h"
 
 namespace flonkit {
 namespace {
@@ -245,6 +248,9 @@ engine::GameObject& MakeBallTemplate(engine::Scene& scene, CostumeManager& costu
 GameManager& BuildGameScene(engine::Engine& engine) {
     engine::Scene& scene = engine.GetScene();
     engine.SystemOf<engine::PhysicsWorld>().SetGravity({0, scene::kGravity, 0});
+    // Services the application did not install: ones that never answer by themselves.
+    if (!engine.GetSystem<platform::Popups>()) engine.AddSystem<platform::ScriptedPopups>(engine);
+    if (!engine.GetSystem<platform::UrlOpener>()) engine.AddSystem<platform::ScriptedUrlOpener>(engine);
     scene.BeginBuild();
 
     // The managers, each wired into the game manager as it is made.
@@ -259,6 +265,7 @@ GameManager& BuildGameScene(engine::Engine& engine) {
     gm.colorChanger = &AddManager<ColorChanger>(scene, managers, "ColorChanger");
     gm.hsvColorChanger = &AddManager<HSVColorChanger>(scene, managers, "HSVColorChanger");
     AddManager<ParticleManager>(scene, managers, "ParticleManager");
+    gm.rateManager = &AddManager<RateManager>(scene, managers, "RateManager");
 
     // Colours of the sky.
     auto colors = art::BackgroundColors();
