@@ -10,6 +10,7 @@
 #include "game/course/GroundManager.h"
 #include "game/player/CostumeManager.h"
 #include "game/player/PlayerManager.h"
+#include "game/services/AdmobManager.h"
 #include "game/services/SoundManager.h"
 
 namespace flonkit {
@@ -117,6 +118,7 @@ engine::Routine GameManager::GameOverWithDelay(float seconds) {
     colorChanger->ResetColor(1);
     isFirstTour = false;
     ClearRun();
+    if (Score() >= 1 && admobManager) admobManager->ShowInterstitialIfItIsTime();
 }
 
 void GameManager::GameCancel() {

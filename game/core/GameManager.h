@@ -15,6 +15,7 @@ class Camera;
 
 namespace flonkit {
 
+class AdmobManager;
 class ColorChanger;
 class CostumeManager;
 class DataManager;
@@ -74,6 +75,7 @@ public:
 
     DataManager* dataManager = nullptr;
     SoundManager* soundManager = nullptr;
+    AdmobManager* admobManager = nullptr;
     GroundManager* groundManager = nullptr;
     WaterManager* waterManager = nullptr;
     CostumeManager* costumeManager = nullptr;

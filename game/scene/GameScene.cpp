@@ -22,7 +22,9 @@
 #include "game/player/CostumeManager.h"
 #include "game/player/PlayerManager.h"
 #include "game/scene/SceneHelpers.h"
+#include "game/services/AdmobManager.h"
 #include "game/services/SoundManager.h"
+#include "platform/ads/ScriptedAds.h"
 
 namespace flonkit {
 namespace {
@@ -73,6 +75,11 @@ engine::TextureRef Painted(engine::Scene& scene, std::function<engine::Image()> 
     if (scene.GetEngine().SystemOf<engine::Renderer>().Presents()) texture->PaintInBackground();
     return texture;
 }
+
+// Placeholders in the ad network's unit form until the build's configuration gives real ones.
+constexpr const char* kBannerAdUnitId = "placeholder-pub-0000000000000000/0000000001";
+constexpr const char* kInterstitialAdUnitId = "placeholder-pub-0000000000000000/0000000002";
+constexpr const char* kRewardedAdUnitId = "placeholder-pub-0000000000000000/0000000003";
 
 }  // namespace
 
@@ -237,6 +244,15 @@ GameScene BuildGameScene(engine::Engine& engine) {
     s.colorChanger = &Child(scene, managers, "ColorChanger").AddComponent<ColorChanger>();
     s.hsvColorChanger = &Child(scene, managers, "HSVColorChanger").AddComponent<HSVColorChanger>();
     Child(scene, managers, "ParticleManager").AddComponent<ParticleManager>();
+    // The adverts' manager sits on "Managers" itself: the services are outside the game, and
+    // the scene's objects (and so its state) are the same with or without them. Without an ads
+    // SDK installed by the application, a scripted one that never comes up stands in.
+    if (!engine.GetSystem<platform::Ads>()) engine.AddSystem<platform::ScriptedAds>(engine);
+    AdmobManager& admob = managers.AddComponent<AdmobManager>();
+    admob.bannerAdUnitId = kBannerAdUnitId;
+    admob.interstitialAdUnitId = kInterstitialAdUnitId;
+    admob.rewardedAdUnitId = kRewardedAdUnitId;
+    s.gameManager->admobManager = &admob;
 
     // Colours of the sky.
     auto colors = art::BackgroundColors();
