@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/log/Log.h"
 #include "engine/render/Renderer.h"
@@ -19,13 +20,22 @@ bool Inside(const PixelRect& r, Vector2 p) {
     return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height;
 }
 
-// One line of text drawn from a cached picture, made again only when its text or size changes.
+// One line of text drawn from a cached picture, made again only when its text, size or room
+// changes. Text wider than `maxWidth` (when given) is made smaller to fit.
 class Label {
 public:
-    // Draws the text centred on `centre`; returns its size in pixels.
-    Vector2 Draw(engine::Overlay2D& overlay, const std::string& text, const engine::TextStyle& style, Vector2 centre,
-                 float alpha = 1) {
-        if (!texture_ || text != text_ || style.sizePixels != size_ || style.bold != bold_) {
+    // Draws the text centred on `centre`.
+    void Draw(engine::Overlay2D& overlay, const std::string& text, engine::TextStyle style, Vector2 centre,
+              float maxWidth = 0) {
+        if (!texture_ || text != text_ || style.sizePixels != size_ || style.bold != bold_ || maxWidth != maxWidth_) {
+            text_ = text;
+            size_ = style.sizePixels;
+            bold_ = style.bold;
+            maxWidth_ = maxWidth;
+            if (maxWidth > 0) {
+                float width = engine::MeasureText(text, style).x;
+                if (width > maxWidth) style.sizePixels = std::max(8.0f, std::floor(style.sizePixels * maxWidth / width));
+            }
             engine::Image pixels = engine::RasterizeText(text, style);
             if (!texture_) {
                 texture_ = std::make_shared<engine::Texture>(std::move(pixels), "AdText");
@@ -33,19 +43,14 @@ public:
             } else {
                 texture_->SetPixels(std::move(pixels));
             }
-            text_ = text;
-            size_ = style.sizePixels;
-            bold_ = style.bold;
         }
-        if (texture_->Pixels().Empty()) return {};
+        if (texture_->Pixels().Empty()) return;
         Vector2 size{static_cast<float>(texture_->Width()), static_cast<float>(texture_->Height())};
         engine::Quad2D q;
         q.min = {std::round(centre.x - size.x * 0.5f), std::round(centre.y - size.y * 0.5f)};
         q.max = q.min + size;
         q.texture = texture_.get();
-        q.color = {1, 1, 1, alpha};
         overlay.DrawQuad(q);
-        return size;
     }
 
 private:
@@ -53,6 +58,7 @@ private:
     std::string text_;
     float size_ = 0;
     bool bold_ = false;
+    float maxWidth_ = 0;
 };
 
 engine::TextStyle Style(float pixels, Color color, bool bold = false) {
@@ -148,17 +154,21 @@ private:
         Fill(overlay, r, {0.97f, 0.96f, 0.92f, 1});
         Fill(overlay, {r.x, r.y + r.height - 2, r.width, 2}, {0.85f, 0.62f, 0.12f, 1});
         float h = r.height;
-        // The "open" pill at the right, the advert's words over the rest.
+        // An "Ad" badge at the left, an "Open" pill at the right, the advert's words between.
+        PixelRect badge{r.x + h * 0.2f, r.y + h * 0.3f, h * 0.6f, h * 0.4f};
+        Fill(overlay, badge, {0.98f, 0.74f, 0.2f, 1}, h * 0.08f);
+        badgeLabel_.Draw(overlay, "Ad", Style(h * 0.24f, {0.12f, 0.1f, 0.08f, 1}, true), Centre(badge));
         PixelRect pill{r.x + r.width - h * 1.6f - h * 0.2f, r.y + h * 0.22f, h * 1.6f, h * 0.56f};
         Fill(overlay, pill, {0.16f, 0.45f, 0.85f, 1}, pill.height * 0.5f);
-        pillLabel_.Draw(overlay, "Open", Style(h * 0.3f, Color::White(), true), Centre(pill));
-        Vector2 textCentre{(r.x + pill.x) * 0.5f, r.y + h * 0.5f};
-        text_.Draw(overlay, ads_.config_.bannerText, Style(h * 0.3f, {0.15f, 0.15f, 0.18f, 1}), textCentre);
+        pillLabel_.Draw(overlay, "Open", Style(h * 0.28f, Color::White(), true), Centre(pill));
+        float left = badge.x + badge.width + h * 0.2f, right = pill.x - h * 0.2f;
+        bannerText_.Draw(overlay, ads_.config_.bannerText, Style(h * 0.3f, {0.15f, 0.15f, 0.18f, 1}),
+                         {(left + right) * 0.5f, r.y + h * 0.5f}, right - left);
     }
 
     void DrawInterstitial(engine::Overlay2D& overlay, Vector2 screen) {
         float u = Unit(screen);
-        Fill(overlay, {0, 0, screen.x, screen.y}, {0.06f, 0.07f, 0.11f, 0.97f});
+        Fill(overlay, {0, 0, screen.x, screen.y}, {0.06f, 0.07f, 0.11f, 1});
         PixelRect card{screen.x * 0.08f, screen.y * 0.22f, screen.x * 0.84f, screen.y * 0.52f};
         Fill(overlay, card, {0.98f, 0.74f, 0.2f, 1}, 28 * u);
         PixelRect art{card.x + card.width * 0.1f, card.y + card.height * 0.38f, card.width * 0.8f, card.height * 0.42f};
@@ -166,12 +176,13 @@ private:
         Fill(overlay, {art.x + art.width * 0.38f, art.y + art.height * 0.3f, art.height * 0.4f, art.height * 0.4f},
              {1, 0.45f, 0.3f, 1}, art.height * 0.2f);
         Color ink{0.12f, 0.1f, 0.08f, 1};
+        float room = card.width * 0.9f;
         title_.Draw(overlay, ads_.config_.interstitialTitle, Style(40 * u, ink, true),
-                    {screen.x * 0.5f, card.y + card.height * 0.25f});
-        text_.Draw(overlay, ads_.config_.interstitialText, Style(20 * u, ink),
-                   {screen.x * 0.5f, card.y + card.height * 0.12f});
-        tag_.Draw(overlay, "Advertisement", Style(18 * u, {0.75f, 0.75f, 0.8f, 1}),
-                  {screen.x * 0.5f, card.y + card.height + 30 * u});
+                    {screen.x * 0.5f, card.y + card.height * 0.25f}, room);
+        body_.Draw(overlay, ads_.config_.interstitialText, Style(20 * u, ink),
+                   {screen.x * 0.5f, card.y + card.height * 0.12f}, room);
+        advertisement_.Draw(overlay, "Advertisement", Style(18 * u, {0.75f, 0.75f, 0.8f, 1}),
+                            {screen.x * 0.5f, card.y + card.height + 30 * u});
     }
 
     void DrawVideo(engine::Overlay2D& overlay, Vector2 screen) {
@@ -206,7 +217,7 @@ private:
                     {screen.x * 0.5f, screen.y * 0.8f});
         caption_.Draw(overlay, "Reward in " + std::to_string(left) + " s", Style(28 * u, Color::White()),
                       {screen.x * 0.5f, frame.y - 50 * u});
-        tag_.Draw(overlay, "Closing now gives no reward", Style(18 * u, {0.65f, 0.65f, 0.7f, 1}),
+        warning_.Draw(overlay, "Closing now gives no reward", Style(18 * u, {0.65f, 0.65f, 0.7f, 1}),
                   {screen.x * 0.5f, frame.y - 90 * u});
     }
 
@@ -219,7 +230,8 @@ private:
     DesktopAds& ads_;
     bool pressedBanner_ = false;
     bool pressedClose_ = false;
-    Label text_, pillLabel_, title_, tag_, count_, caption_, close_;
+    // One picture for each text on screen, so that none is made again while it stays the same.
+    Label bannerText_, badgeLabel_, pillLabel_, title_, body_, advertisement_, count_, caption_, warning_, close_;
 };
 
 DesktopAds::DesktopAds(engine::Engine& engine, DesktopAdsConfig config)

@@ -41,7 +41,7 @@ struct DesktopAdsConfig {
     std::string rewardType = "Reward";
     double rewardAmount = 1;
     // House adverts: harmless placeholders unless the configuration says otherwise.
-    std::string bannerText = "Ad \u00b7 Our other games: tap to have a look";
+    std::string bannerText = "Our other games: have a look";
     std::string bannerAddress = "https://example.com/";
     std::string interstitialTitle = "Our other games";
     std::string interstitialText = "A house advert stands in for the ad network";
