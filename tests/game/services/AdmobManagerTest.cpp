@@ -349,3 +349,27 @@ TEST(AdmobManager, HoursOfBannersThatNeverFillLeaveNothingPilingUp) {
 }
 
 }  // namespace
+
+TEST(AdsInTheGame, AClickOnTheBannerDuringARunOpensItsAddressAndIsNoJump) {
+    engine::Simulation sim;
+    auto& ads = sim.GetEngine().AddSystem<platform::DesktopAds>(
+        sim.GetEngine(), platform::DesktopAdsConfig{.startSeconds = 0, .loadSeconds = 0.1f});
+    int opened = 0;
+    ads.openUrl = [&](const std::string&) { ++opened; };
+    flonkit::BuildGameScene(sim.GetEngine());
+    flonkit::GameManager& game = *flonkit::GameManager::Current;
+    sim.RunFor(0.5);
+    ASSERT_TRUE(ads.BannerUp());
+    game.StartGame(0.55f);
+    sim.RunFor(1.35);
+    ASSERT_NE(game.activePlayerManager, nullptr);
+    engine::Vector2 banner = platform::OverlayLayer::Of(sim.GetEngine()).VisibleButtons().at(0).Centre();
+    sim.Tap(banner);
+    sim.Step(3);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(game.activePlayerManager->playerStatus, flonkit::PlayerStatus::Idle) << "the ball still hangs";
+    sim.Tap({270, 480});
+    sim.Step(3);
+    EXPECT_EQ(game.activePlayerManager->playerStatus, flonkit::PlayerStatus::Jumping);
+    EXPECT_EQ(opened, 1);
+}
