@@ -24,26 +24,33 @@ bool Inside(const PixelRect& r, Vector2 p) {
 // changes. Text wider than `maxWidth` (when given) is made smaller to fit.
 class Label {
 public:
-    // Draws the text centred on `centre`.
-    void Draw(engine::Overlay2D& overlay, const std::string& text, engine::TextStyle style, Vector2 centre,
-              float maxWidth = 0) {
-        if (!texture_ || text != text_ || style.sizePixels != size_ || style.bold != bold_ || maxWidth != maxWidth_) {
-            text_ = text;
-            size_ = style.sizePixels;
-            bold_ = style.bold;
-            maxWidth_ = maxWidth;
-            if (maxWidth > 0) {
-                float width = engine::MeasureText(text, style).x;
-                if (width > maxWidth) style.sizePixels = std::max(8.0f, std::floor(style.sizePixels * maxWidth / width));
-            }
-            engine::Image pixels = engine::RasterizeText(text, style);
-            if (!texture_) {
-                texture_ = std::make_shared<engine::Texture>(std::move(pixels), "AdText");
-                texture_->repeat = false;
-            } else {
-                texture_->SetPixels(std::move(pixels));
-            }
+    // Makes the picture if it is missing or out of date; true when it did.
+    bool Prepare(const std::string& text, engine::TextStyle style, float maxWidth = 0) {
+        if (texture_ && text == text_ && style.sizePixels == size_ && style.bold == bold_ && maxWidth == maxWidth_)
+            return false;
+        text_ = text;
+        size_ = style.sizePixels;
+        bold_ = style.bold;
+        maxWidth_ = maxWidth;
+        if (maxWidth > 0) {
+            float width = engine::MeasureText(text, style).x;
+            if (width > maxWidth) style.sizePixels = std::max(8.0f, std::floor(style.sizePixels * maxWidth / width));
         }
+        engine::Image pixels = engine::RasterizeText(text, style);
+        if (!texture_) {
+            texture_ = std::make_shared<engine::Texture>(std::move(pixels), "AdText");
+            texture_->repeat = false;
+            texture_->smooth = false;  // drawn pixel for pixel
+        } else {
+            texture_->SetPixels(std::move(pixels));
+        }
+        return true;
+    }
+
+    // Draws the text centred on `centre`.
+    void Draw(engine::Overlay2D& overlay, const std::string& text, const engine::TextStyle& style, Vector2 centre,
+              float maxWidth = 0) {
+        Prepare(text, style, maxWidth);
         if (texture_->Pixels().Empty()) return;
         Vector2 size{static_cast<float>(texture_->Width()), static_cast<float>(texture_->Height())};
         engine::Quad2D q;
@@ -139,7 +146,7 @@ public:
     void Tick(float seconds) override { ads_.Advance(seconds); }
 
     void Draw(engine::Overlay2D& overlay, Vector2 screen) override {
-        if (ads_.BannerUp()) DrawBanner(overlay, screen);
+        if (ads_.BannerUp()) Banner(&overlay, screen);
         if (!ads_.showing_) return;
         if (ads_.showing_->what == FullScreen::Interstitial)
             DrawInterstitial(overlay, screen);
@@ -148,22 +155,43 @@ public:
         DrawClose(overlay, screen);
     }
 
+    // Makes the next missing picture of the banner's texts, one a frame while it loads, so that
+    // the frame it comes up in has none to make.
+    void PrepareBanner(Vector2 screen) { Banner(nullptr, screen); }
+
 private:
-    void DrawBanner(engine::Overlay2D& overlay, Vector2 screen) {
+    // Draws the banner; with no overlay, only prepares the first of its texts that needs it.
+    void Banner(engine::Overlay2D* overlay, Vector2 screen) {
         PixelRect r = ads_.BannerRect(screen);
-        Fill(overlay, r, {0.97f, 0.96f, 0.92f, 1});
-        Fill(overlay, {r.x, r.y + r.height - 2, r.width, 2}, {0.85f, 0.62f, 0.12f, 1});
         float h = r.height;
         // An "Ad" badge at the left, an "Open" pill at the right, the advert's words between.
         PixelRect badge{r.x + h * 0.2f, r.y + h * 0.3f, h * 0.6f, h * 0.4f};
-        Fill(overlay, badge, {0.98f, 0.74f, 0.2f, 1}, h * 0.08f);
-        badgeLabel_.Draw(overlay, "Ad", Style(h * 0.24f, {0.12f, 0.1f, 0.08f, 1}, true), Centre(badge));
         PixelRect pill{r.x + r.width - h * 1.6f - h * 0.2f, r.y + h * 0.22f, h * 1.6f, h * 0.56f};
-        Fill(overlay, pill, {0.16f, 0.45f, 0.85f, 1}, pill.height * 0.5f);
-        pillLabel_.Draw(overlay, "Open", Style(h * 0.28f, Color::White(), true), Centre(pill));
         float left = badge.x + badge.width + h * 0.2f, right = pill.x - h * 0.2f;
-        bannerText_.Draw(overlay, ads_.config_.bannerText, Style(h * 0.3f, {0.15f, 0.15f, 0.18f, 1}),
-                         {(left + right) * 0.5f, r.y + h * 0.5f}, right - left);
+        struct Text {
+            Label& label;
+            const std::string& text;
+            engine::TextStyle style;
+            Vector2 centre;
+            float room;
+        };
+        static const std::string kAd = "Ad", kOpen = "Open";
+        Text texts[] = {
+            {badgeLabel_, kAd, Style(h * 0.24f, {0.12f, 0.1f, 0.08f, 1}, true), Centre(badge), 0},
+            {pillLabel_, kOpen, Style(h * 0.28f, Color::White(), true), Centre(pill), 0},
+            {bannerText_, ads_.config_.bannerText, Style(h * 0.3f, {0.15f, 0.15f, 0.18f, 1}),
+             {(left + right) * 0.5f, r.y + h * 0.5f}, right - left},
+        };
+        if (!overlay) {
+            for (Text& t : texts)
+                if (t.label.Prepare(t.text, t.style, t.room)) return;
+            return;
+        }
+        Fill(*overlay, r, {0.97f, 0.96f, 0.92f, 1});
+        Fill(*overlay, {r.x, r.y + r.height - 2, r.width, 2}, {0.85f, 0.62f, 0.12f, 1});
+        Fill(*overlay, badge, {0.98f, 0.74f, 0.2f, 1}, h * 0.08f);
+        Fill(*overlay, pill, {0.16f, 0.45f, 0.85f, 1}, pill.height * 0.5f);
+        for (Text& t : texts) t.label.Draw(*overlay, t.text, t.style, t.centre, t.room);
     }
 
     void DrawInterstitial(engine::Overlay2D& overlay, Vector2 screen) {
@@ -256,6 +284,11 @@ const DesktopAds::BannerState* DesktopAds::CurrentBanner() const {
 float DesktopAds::VideoSecondsLeft() const {
     if (!showing_ || showing_->what != FullScreen::RewardedVideo) return 0;
     return std::max(0.0f, config_.videoSeconds - showing_->seconds);
+}
+
+bool DesktopAds::Presents() {
+    auto* renderer = GetEngine().GetSystem<engine::Renderer>();
+    return renderer && renderer->Presents();
 }
 
 PixelRect DesktopAds::Picture(Vector2 screen) const {
@@ -364,6 +397,8 @@ void DesktopAds::Advance(float seconds) {
     }
     std::erase_if(pending_, [](const Pending& p) { return p.secondsLeft <= 0; });
     for (const Pending& p : due) Resolve(p);
+    bool bannerLoading = std::any_of(pending_.begin(), pending_.end(), [](auto& p) { return p.format == Format::Banner; });
+    if (bannerLoading && Presents()) window_->PrepareBanner(GetEngine().GetInput().ScreenSize());
 
     if (showing_) {
         showing_->seconds += seconds;

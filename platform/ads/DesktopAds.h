@@ -109,6 +109,8 @@ private:
     // The game's picture on this window: the main camera's viewport, or the whole window.
     engine::PixelRect Picture(engine::Vector2 screen) const;
     const BannerState* CurrentBanner() const;
+    // Whether frames are shown anywhere (not headless).
+    bool Presents();
 
     DesktopAdsConfig config_;
     std::optional<float> startingIn_;
