@@ -12,6 +12,7 @@
 #include "game/course/GroundManager.h"
 #include "game/player/CostumeManager.h"
 #include "game/player/PlayerManager.h"
+#include "game/services/AdmobManager.h"
 #include "game/services/RateManager.h"
 #include "game/services/SoundManager.h"
 
@@ -122,6 +123,7 @@ engine::Routine GameManager::GameOverWithDelay(float seconds) {
     colorChanger->ResetColor(1);
     isFirstTour = false;
     ClearRun();
+    if (Score() >= 1 && admobManager) admobManager->ShowInterstitialIfItIsTime();
 }
 
 void GameManager::GameCancel() {

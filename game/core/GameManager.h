@@ -15,6 +15,7 @@ class Camera;
 
 namespace flonkit {
 
+class AdmobManager;
 class ColorChanger;
 class CostumeManager;
 class DataManager;
@@ -78,6 +79,7 @@ public:
     DataManager* dataManager = nullptr;
     SoundManager* soundManager = nullptr;
     RateManager* rateManager = nullptr;
+    AdmobManager* admobManager = nullptr;
     GroundManager* groundManager = nullptr;
     WaterManager* waterManager = nullptr;
     CostumeManager* costumeManager = nullptr;
