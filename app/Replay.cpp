@@ -299,7 +299,8 @@ private:
         if (ReplayError e = SignedNumber(w[2], c.utcMilliseconds); e != ReplayError::None) return e;
         if (ReplayError e = SignedNumber(w[3], c.offsetMinutes); e != ReplayError::None) return e;
         // One reading a frame, in frame order.
-        std::int64_t previous = r_.clock.empty() ? 0 : r_.clock.back().frame;
+        // (frame 0: read while the scene was built, before the first frame)
+        std::int64_t previous = r_.clock.empty() ? -1 : r_.clock.back().frame;
         if (c.frame <= previous || c.frame > kMostFrames) return ReplayError::OutOfRange;
         if (c.utcMilliseconds < kEarliestReading || c.utcMilliseconds > kLatestReading) return ReplayError::OutOfRange;
         if (c.offsetMinutes < -kFarthestOffset || c.offsetMinutes > kFarthestOffset) return ReplayError::OutOfRange;

@@ -10,6 +10,8 @@
 #include "app/Bot.h"
 #include "app/EngineDemo.h"
 #include "app/Replay.h"
+#include "app/Services.h"
+#include "app/SessionClock.h"
 #include "app/RunStarter.h"
 #include "engine/audio/Audio.h"
 #include "engine/backends/audio/SdlAudioDevice.h"
@@ -24,8 +26,7 @@
 #include "game/core/GameManager.h"
 #include "game/course/GemManager.h"
 #include "game/scene/GameScene.h"
-#include "platform/popups/DesktopPopups.h"
-#include "platform/url/DesktopUrlOpener.h"
+#include "platform/core/Mailbox.h"
 
 namespace flonkit {
 namespace {
@@ -79,6 +80,7 @@ public:
         AddBackends();
         AddServices();
         if (!StartRecording()) return 1;
+        StartReplayedAnswers();
         BuildScene();
         RunFrames();
         LogFrameSteadiness();
@@ -150,16 +152,28 @@ private:
         // A replay starts from the recorded settings, in memory, and leaves the player's own alone.
         if (!replaying_) config_.dataDir = o_.dataDir;
         config_.systemClock = window_ != nullptr && !replaying_;
+        config_.clock = &clock_;
         try {
             sim_ = std::make_unique<engine::Simulation>(config_);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "flonkit: %s\n", e.what());
             return false;
         }
+        StartClock();
         if (sim_->StoreOpenStatus() == engine::StoreStatus::RecoveredFromCorruption)
             engine::Log().warn("the settings were damaged and have been set aside; starting with defaults");
         if (replaying_) ApplyReplaySettings();
         return true;
+    }
+
+    // The game reads the calendar clock once a frame; a replay gives it the recorded readings
+    // (a recording from before the clock was recorded replays on the headless clock, as it was made).
+    void StartClock() {
+        clock_.CountFramesWith(sim_->GetEngine().GetTime());
+        if (replaying_ && !(replay_.clock.empty() && replay_.zone.empty()))
+            clock_.ReplayFrom(replay_.clock, SessionClock::ZoneNamed(replay_.zone));
+        else
+            clock_.ReadFrom(sim_->SourceClock());
     }
 
     void ApplyReplaySettings() {
@@ -183,13 +197,12 @@ private:
         }
     }
 
-    // The services as a player sees them on the desktop; a headless session or a replay keeps
-    // the scripted ones the scene assembly installs, which leave the game to its recorded input.
+    // The services as a player meets them on the desktop, also headless (where nobody sees
+    // them but the bot still answers them); a replay keeps the scripted ones the scene assembly
+    // installs, and the recorded answers reach the game in their place.
     void AddServices() {
-        engine::Engine& engine = sim_->GetEngine();
-        if (!window_ || replaying_) return;
-        engine.AddSystem<platform::DesktopUrlOpener>(engine);
-        engine.AddSystem<platform::DesktopPopups>(engine);
+        if (replaying_ || o_.engineDemo) return;
+        InstallDesktopServices(sim_->GetEngine(), o_.config);
     }
 
     // The recording's header: what the session starts from.
@@ -199,13 +212,27 @@ private:
         header.seed = config_.seed;
         header.frameSeconds = config_.frameSeconds;
         header.settings = sim_->Store().Snapshot();
+        header.zone = SessionClock::ZoneName(sim_->SourceClock());
         if (ReplayError e = writer_->WriteHeader(header); e != ReplayError::None) {
             std::fprintf(stderr, "flonkit: cannot record to %s: %s\n", PartialPath(o_.record).string().c_str(),
                          Describe(e));
             return false;
         }
+        // Everything else the game is given, as it is given: clock readings and services' answers.
+        clock_.onReading = [this](const Recording::Reading& r) { writer_->AddReading(r); };
+        platform::Mailbox::Of(sim_->GetEngine()).onDelivered = [this](std::int64_t frame, const platform::Answer& a) {
+            writer_->AddAnswer({frame, a});
+        };
         lastFlush_ = std::chrono::steady_clock::now();
         return true;
+    }
+
+    // A replay gives the game the recorded answers in place of what the services say now.
+    void StartReplayedAnswers() {
+        if (!replaying_) return;
+        auto& mailbox = platform::Mailbox::Of(sim_->GetEngine());
+        mailbox.StartReplay();
+        for (const Recording::Answer& a : replay_.answers) mailbox.Schedule(a.frame, a.answer);
     }
 
     // The game (or the demo), the run starter, the replay's input and the bot.
@@ -214,7 +241,7 @@ private:
         if (o_.engineDemo) {
             BuildEngineDemo(engine);
         } else {
-            BuildGameScene(engine);
+            BuildGameScene(engine, o_.config);
             runs_ = &engine.GetScene().CreateObject("RunStarter").AddComponent<RunStarter>();
             runs_->runsWanted = o_.autoplay ? o_.runs : 0;
             runs_->onRunEnded = [](int index, const RunResult& r) {
@@ -445,6 +472,7 @@ private:
     // Declared before the simulation so that the simulation (and its settings flush) goes first.
     std::unique_ptr<engine::Window> window_;
     engine::SimulationConfig config_;
+    SessionClock clock_;  // before the simulation, which reads it to its end
     std::unique_ptr<engine::Simulation> sim_;
     RunStarter* runs_ = nullptr;
     std::optional<Bot> bot_;

@@ -39,9 +39,12 @@ Simulation::Simulation(SimulationConfig config)
     EngineConfig engineConfig;
     engineConfig.seed = config_.seed;
     engineConfig.fixedDeltaTime = config_.fixedDeltaTime;
-    Clock& clock = config_.systemClock ? static_cast<Clock&>(systemClock_) : static_cast<Clock&>(clock_);
-    engine_ = std::make_unique<Engine>(engineConfig, clock, *store_);
+    engine_ = std::make_unique<Engine>(engineConfig, config_.clock ? *config_.clock : SourceClock(), *store_);
     engine_->GetInput().SetScreenSize(config_.screenSize);
+}
+
+Clock& Simulation::SourceClock() {
+    return config_.systemClock ? static_cast<Clock&>(systemClock_) : static_cast<Clock&>(clock_);
 }
 
 Simulation::~Simulation() {

@@ -27,6 +27,9 @@ struct SimulationConfig {
     int utcOffsetMinutes = 0;
     // The operating system's clock instead of the manual one (the windowed game).
     bool systemClock = false;
+    // When set, the engine reads this clock instead (not owned; it outlives the simulation),
+    // which may itself read SourceClock(): a session's clock that notes or replays readings.
+    Clock* clock = nullptr;
 };
 
 // One scripted input event.
@@ -46,6 +49,8 @@ public:
     Engine& GetEngine() { return *engine_; }
     Scene& GetScene() { return engine_->GetScene(); }
     ManualClock& GetClock() { return clock_; }
+    // The clock the configuration picks: the system's or the manual one, advanced frame by frame.
+    Clock& SourceClock();
     SettingsStore& Store() { return *store_; }
     const SimulationConfig& Config() const { return config_; }
     // How the settings store opened (a damaged file is set aside, another instance is Locked).

@@ -85,10 +85,6 @@ T& AddManager(engine::Scene& scene, GameObject& managers, const char* name) {
     return Child(scene, managers, name).AddComponent<T>();
 }
 
-// Placeholders in the ad network's unit form until the build's configuration gives real ones.
-constexpr const char* kBannerAdUnitId = "placeholder-pub-0000000000000000/0000000001";
-constexpr const char* kInterstitialAdUnitId = "placeholder-pub-0000000000000000/0000000002";
-constexpr const char* kRewardedAdUnitId = "placeholder-pub-0000000000000000/0000000003";
 
 // The hoop: a horizontal rim the ball drops through, two volumes inside it that see the pass.
 GameObject& AddHoop(engine::Scene& scene, GameObject& tile) {
@@ -252,7 +248,7 @@ engine::GameObject& MakeBallTemplate(engine::Scene& scene, CostumeManager& costu
     return ball;
 }
 
-GameManager& BuildGameScene(engine::Engine& engine) {
+GameManager& BuildGameScene(engine::Engine& engine, const GameConfig& config) {
     engine::Scene& scene = engine.GetScene();
     engine.SystemOf<engine::PhysicsWorld>().SetGravity({0, scene::kGravity, 0});
     // Services the application did not install: ones that never answer by themselves.
@@ -275,9 +271,11 @@ GameManager& BuildGameScene(engine::Engine& engine) {
     AddManager<ParticleManager>(scene, managers, "ParticleManager");
     gm.rateManager = &AddManager<RateManager>(scene, managers, "RateManager");
     gm.admobManager = &AddManager<AdmobManager>(scene, managers, "AdmobManager");
-    gm.admobManager->bannerAdUnitId = kBannerAdUnitId;
-    gm.admobManager->interstitialAdUnitId = kInterstitialAdUnitId;
-    gm.admobManager->rewardedAdUnitId = kRewardedAdUnitId;
+    // The build's identifiers.
+    gm.GAME_IDENTIFIER = config.gameIdentifier;
+    gm.admobManager->bannerAdUnitId = config.adUnits.banner;
+    gm.admobManager->interstitialAdUnitId = config.adUnits.interstitial;
+    gm.admobManager->rewardedAdUnitId = config.adUnits.rewarded;
 
     // Colours of the sky.
     auto colors = art::BackgroundColors();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/Engine.h"
+#include "game/core/GameConfig.h"
 
 namespace flonkit {
 
@@ -27,7 +28,8 @@ inline constexpr float kCeilingDeathBottom = 32;  // above the top of the view
 // Builds the whole scene into the engine and returns its game manager, which holds every
 // other manager and the main camera; the templates hang from the managers that clone them.
 // All of it lives as long as the scene.
-GameManager& BuildGameScene(engine::Engine& engine);
+// `config` gives the build's identifiers (store, ad units, games service).
+GameManager& BuildGameScene(engine::Engine& engine, const GameConfig& config = {});
 
 // The pieces, for tests that need one of them alone.
 engine::GameObject& MakeTileTemplate(engine::Scene& scene);
