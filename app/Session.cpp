@@ -87,11 +87,9 @@ int RunSession(const SessionOptions& o, SessionSummary* summary) {
     if (!replaying) config.dataDir = o.dataDir;
     config.systemClock = window != nullptr && !replaying;
 
-    std::unique_ptr<engine::Simulation> sim;
-    try {
-        sim = std::make_unique<engine::Simulation>(config);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "flonkit: %s\n", e.what());
+    auto sim = std::make_unique<engine::Simulation>(config);
+    if (sim->StoreOpenStatus() == engine::StoreStatus::Locked) {
+        std::fprintf(stderr, "flonkit: another Flonkit is already using %s\n", config.dataDir.string().c_str());
         return 1;
     }
     engine::Engine& engine = sim->GetEngine();

@@ -48,7 +48,9 @@ public:
     ManualClock& GetClock() { return clock_; }
     SettingsStore& Store() { return *store_; }
     const SimulationConfig& Config() const { return config_; }
-    // How the settings store opened (a damaged file is set aside, another instance is Locked).
+    // How the settings store opened (a damaged file is set aside). Locked: another process holds
+    // the data folder; the file is left alone and the simulation runs on an in-memory store,
+    // which a caller that must not share the folder refuses to play on.
     StoreStatus StoreOpenStatus() const { return storeStatus_; }
 
     // Runs frames of the configured length; the clock advances with them.
