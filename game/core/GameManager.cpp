@@ -37,7 +37,7 @@ void GameManager::Setup() {
     GetEngine().SetVSyncCount(0);
     GetEngine().SetTargetFrameRate(120);
     play = false;
-    SetGameStartCount(GameStartCount() + 1);
+    SetGameStartCount(engine::SaturatingAdd(GameStartCount(), 1));
 }
 
 void GameManager::Start() {
