@@ -239,7 +239,14 @@ int RunSession(const SessionOptions& o, SessionSummary* summary) {
         std::printf("flonkit: %lld frames, %.2f s of game time\n", static_cast<long long>(sim->FrameCount()),
                     engine.GetTime().GameTime());
     }
-    sim.reset();  // flushes the settings before the window goes
+    // The last save, before the window goes: one that fails after its retries is said plainly.
+    if (sim->Shutdown() == engine::FlushStatus::Failed) {
+        const engine::SqliteError& why = sim->Store().LastFailure();
+        std::fprintf(stderr, "flonkit: progress not saved (%s): %s: %s\n", std::string(engine::Describe(why.kind)).c_str(),
+                     sim->Store().File().string().c_str(), why.detail.c_str());
+        return 1;
+    }
+    sim.reset();
     return 0;
 }
 

@@ -26,8 +26,8 @@ Simulation::Simulation(SimulationConfig config)
         store_ = SettingsStore::InMemory();
         storeStatus_ = StoreStatus::Opened;
     } else {
-        DateTime now = config_.systemClock ? systemClock_.UtcNow() : clock_.UtcNow();
-        OpenResult opened = SettingsStore::Open(config_.dataDir / "settings.db", now);
+        // A damaged file set aside is named after the real time, whatever clock the game runs on.
+        OpenResult opened = SettingsStore::Open(config_.dataDir / "settings.db");
         storeStatus_ = opened.status;
         // Held by another process: it is left alone, and the caller decides what to tell whom.
         store_ = opened.store ? std::move(opened.store) : SettingsStore::InMemory();
@@ -41,8 +41,13 @@ Simulation::Simulation(SimulationConfig config)
 }
 
 Simulation::~Simulation() {
-    engine_->Shutdown();
+    Shutdown();
     engine_.reset();
+}
+
+FlushStatus Simulation::Shutdown() {
+    if (!shutdown_) shutdown_ = engine_->Shutdown();
+    return *shutdown_;
 }
 
 void Simulation::Step(int frames) {

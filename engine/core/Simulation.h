@@ -39,7 +39,10 @@ struct InputEvent {
 class Simulation {
 public:
     explicit Simulation(SimulationConfig config = {});
-    ~Simulation();
+    ~Simulation();  // shuts down, if Shutdown() has not been called
+    // Ends the session: the last flush of the settings store (see Engine::Shutdown). Only the
+    // first call flushes; later ones give its result.
+    FlushStatus Shutdown();
     Simulation(const Simulation&) = delete;
     Simulation& operator=(const Simulation&) = delete;
 
@@ -88,6 +91,7 @@ private:
     std::unique_ptr<Engine> engine_;
     std::multimap<std::int64_t, InputEvent> scheduled_;
     double clockCarry_ = 0;
+    std::optional<FlushStatus> shutdown_;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <utility>
 
 #include "engine/log/Log.h"
@@ -129,16 +130,25 @@ OpenResult SettingsStore::Open(const fs::path& file, DateTime nowUtc) {
     result.status = opened.status;
     result.movedAsideTo = opened.movedAsideTo;
 
+    result.failure = opened.error.kind;
+
     switch (opened.status) {
     case StoreStatus::Locked:
         result.message = "settings store " + opened.error.detail;
         Log().error("{}", result.message);
         return result;
     case StoreStatus::CannotOpen:
-        result.message = "settings store " + file.string() + ": " + opened.error.detail + "; settings will not be kept";
+        result.message = "settings store " + file.string() + ": " + opened.error.detail +
+                         "; starting with default settings, progress will not be kept";
         result.store = InMemory();
         Log().error("{}", result.message);
         return result;
+    case StoreStatus::Unwritable:
+        result.message = "settings store " + file.string() + ": " + std::string(Describe(opened.error.kind)) +
+                         "; playing on the " + std::to_string(store->values.size()) +
+                         " settings it holds, but progress will not be kept (" + opened.error.detail + ")";
+        Log().error("{}", result.message);
+        break;
     case StoreStatus::RecoveredFromCorruption:
         Log().warn("settings store {} was damaged ({}); moved to {}, starting with default settings", file.string(),
                    opened.error.detail, opened.movedAsideTo.string());
@@ -154,7 +164,9 @@ OpenResult SettingsStore::Open(const fs::path& file, DateTime nowUtc) {
     store->sqlite = std::move(opened.file);
     store->file = file;
     store->MakeSpareEntries();
-    store->sqlite->Database().OnCommit([self = store.get()] { ++self->stats.commits; });
+    if (store->IsPersistent()) {
+        store->sqlite->Database().OnCommit([self = store.get()] { ++self->stats.commits; });
+    }
     result.store = std::move(store);
     return result;
 }
@@ -186,7 +198,7 @@ void SettingsStore::MakeSpareEntries() {
 
 SettingsStore::~SettingsStore() {
     if (Flush() == FlushStatus::Failed) {
-        Log().error("settings store {}: the last changes could not be written", file.string());
+        Log().error("settings store {}: the last changes could not be written ({})", file.string(), lastFailure.detail);
     }
 }
 
@@ -314,21 +326,40 @@ FlushStatus SettingsStore::Flush() {
     if (!HasPending()) {
         return FlushStatus::NothingPending;
     }
-    if (sqlite && !WritePending()) {
+    if (IsPersistent() && !WritePending()) {
         SqliteDatabase& db = sqlite->Database();
         SqliteError error = db.LastError("flush failed");
         if (db.InTransaction()) {
             statements.rollback->Run();
         }
-        Log().warn("settings store {}: {}; will retry", file.string(), error.detail);
+        if (!lastFailure) {  // once a spell of failures, not every second of it
+            Log().warn("settings store {}: {} ({}); will retry", file.string(), Describe(error.kind), error.detail);
+        }
+        lastFailure = std::move(error);
         pendingSince = lastTick;
         return FlushStatus::Failed;
+    }
+    if (lastFailure) {
+        Log().info("settings store {}: written again", file.string());
+        lastFailure = {};
     }
     ClearMarks();
     clearAll = false;
     pendingSince.reset();
     ++stats.flushes;
     return FlushStatus::Written;
+}
+
+FlushStatus SettingsStore::FlushAtExit(std::chrono::milliseconds patience) {
+    // Time to give up by, not game time: the session is over.
+    const auto giveUp = std::chrono::steady_clock::now() + patience;
+    FlushStatus status = Flush();
+    while (status == FlushStatus::Failed && std::chrono::steady_clock::now() < giveUp) {
+        // A lock is waited out inside the flush; a full disk gets a moment to free up.
+        std::this_thread::sleep_for(std::chrono::milliseconds{50});
+        status = Flush();
+    }
+    return status;
 }
 
 bool SettingsStore::WritePending() {

@@ -10,6 +10,7 @@
 //   if (opened.file && opened.file->Database().IsOpen()) ... write through prepared statements
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -81,10 +82,14 @@ private:
     bool failed = false;
 };
 
-// One connection to a database file.
+// One connection to a database file. Every call that meets another connection's lock waits up
+// to kBusyTimeout for it before it fails as Locked.
 class SqliteDatabase {
 public:
-    enum class Mode : std::uint8_t { ReadOnly, ReadWrite, Create };
+    // Immutable: read-only, and the file is taken not to change, so SQLite needs neither a lock
+    // nor a WAL index: a WAL database in a read-only folder or on a full disk still reads.
+    enum class Mode : std::uint8_t { ReadOnly, Immutable, ReadWrite, Create };
+    static constexpr std::chrono::milliseconds kBusyTimeout{200};
 
     SqliteDatabase() = default;
     ~SqliteDatabase() { Close(); }
@@ -144,6 +149,8 @@ enum class SqliteOpenStatus : std::uint8_t {
     Opened,                   // an existing file was read and is kept open for writing
     Created,                  // there was no file (or an empty one); a new one was made
     RecoveredFromCorruption,  // the file was damaged: it was set aside and a new one was made
+    Unwritable,               // what could be read was loaded, but nothing can be written (the error
+                              // says why: read-only, locked, disk full); the file is left as it is
     Locked,                   // another process holds the lock sidecar; nothing was touched
     CannotOpen,               // the file cannot be used (the error says why); nothing is open
 };
@@ -151,20 +158,22 @@ enum class SqliteOpenStatus : std::uint8_t {
 class SqliteFile;
 
 struct SqliteFileOpen {
-    std::unique_ptr<SqliteFile> file;  // set when Opened, Created or RecoveredFromCorruption
+    std::unique_ptr<SqliteFile> file;  // null when Locked or CannotOpen; without a connection when Unwritable
     SqliteOpenStatus status = SqliteOpenStatus::CannotOpen;
-    SqliteError error;                     // why, when CannotOpen, Locked or RecoveredFromCorruption
-    std::filesystem::path movedAsideTo;    // where a damaged file went
+    SqliteError error;                   // why, unless Opened or Created
+    std::filesystem::path movedAsideTo;  // where a damaged file went
 };
 
 // An open database file and its lock.
 class SqliteFile {
 public:
     // Opens or creates `file` (its folder is created if missing) and locks it for as long as the
-    // SqliteFile lives. A file that SQLite cannot read as a database, that fails its integrity
-    // check or whose tables are not the store's is renamed to "<file>.corrupt-YYYYMMDD-HHMMSS"
-    // (with "-2", "-3"... if that name is taken), with its -wal and -shm, and a new file takes
-    // its place. Never throws.
+    // SqliteFile lives. Only what SQLite itself cannot use is called damaged: a file that is not
+    // a database, fails its integrity check or whose tables are not the store's is renamed to
+    // "<file>.corrupt-YYYYMMDD-HHMMSS" (`spec.nowUtc`; "-2", "-3"... if that name is taken) with
+    // its WAL, and a new file takes its place. A file that can be read but not written (read-only
+    // file or folder, another connection's lock, a full disk) is loaded and left alone. A main
+    // file cut to nothing beside a WAL is replayed from the WAL. Never throws.
     static SqliteFileOpen Open(const std::filesystem::path& file, const SqliteFileSpec& spec);
 
     ~SqliteFile();  // closes the connection, then lets go of the lock

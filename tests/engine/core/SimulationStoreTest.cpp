@@ -1,10 +1,14 @@
 // How the headless driver opens and closes the settings store of a data folder.
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "engine/core/Simulation.h"
+#include "engine/time/DateText.h"
 
 namespace {
 
@@ -34,6 +38,34 @@ TEST(SimulationStore, AFolderHeldByAnotherInstanceIsReportedAndLeftAlone) {
     engine::Simulation after(config);
     EXPECT_EQ(after.StoreOpenStatus(), engine::StoreStatus::Opened);
     EXPECT_EQ(after.Store().GetInt("GemCount"), 12);
+    fs::remove_all(config.dataDir);
+}
+
+TEST(SimulationStore, ADamagedFileIsSetAsideUnderTheRealTimeWhateverClockTheGameRunsOn) {
+    using namespace std::chrono;
+    engine::SimulationConfig config;  // headless: the game's clock says 2026-01-01 12:00
+    config.dataDir = FreshDir("damaged");
+    fs::create_directories(config.dataDir);
+    std::ofstream(config.dataDir / "settings.db") << std::string(4096, 'x');
+    auto stamp = [](system_clock::time_point t) {
+        engine::CivilTime c = engine::ToCivil(time_point_cast<milliseconds>(t));
+        char text[32];
+        std::snprintf(text, sizeof text, "%04d%02u%02u-%02d%02d%02d", c.year, c.month, c.day, c.hour, c.minute, c.second);
+        return std::string(text);
+    };
+    const std::string before = stamp(system_clock::now());
+    std::string name;
+    {
+        engine::Simulation sim(config);
+        EXPECT_EQ(sim.StoreOpenStatus(), engine::StoreStatus::RecoveredFromCorruption);
+    }
+    const std::string after = stamp(system_clock::now());
+    for (const auto& entry : fs::directory_iterator(config.dataDir)) {
+        std::string file = entry.path().filename().string();
+        if (file.rfind("settings.db.corrupt-", 0) == 0) name = file.substr(std::string("settings.db.corrupt-").size());
+    }
+    EXPECT_GE(name, before);
+    EXPECT_LE(name, after);
     fs::remove_all(config.dataDir);
 }
 
