@@ -144,9 +144,11 @@ OpenResult SettingsStore::Open(const fs::path& file, DateTime nowUtc) {
         Log().error("{}", result.message);
         return result;
     case StoreStatus::Unwritable:
-        result.message = "settings store " + file.string() + ": " + std::string(Describe(opened.error.kind)) +
-                         "; playing on the " + std::to_string(store->values.size()) +
-                         " settings it holds, but progress will not be kept (" + opened.error.detail + ")";
+        result.message = "settings store " + file.string() + ": " + std::string(Describe(opened.error.kind)) + "; " +
+                         (store->values.empty() ? std::string("starting with default settings")
+                                                : "playing on the " + std::to_string(store->values.size()) +
+                                                      " settings it holds") +
+                         ", but progress will not be kept (" + opened.error.detail + ")";
         Log().error("{}", result.message);
         break;
     case StoreStatus::RecoveredFromCorruption:
