@@ -87,7 +87,8 @@ public:
         FinishRecording();
         PrintSummary(summary);
         CheckReplayEnd();
-        sim_.reset();  // flushes the settings before the window goes
+        SaveProgress();
+        sim_.reset();  // before the window goes
         return exitCode_;
     }
 
@@ -153,10 +154,10 @@ private:
         if (!replaying_) config_.dataDir = o_.dataDir;
         config_.systemClock = window_ != nullptr && !replaying_;
         config_.clock = &clock_;
-        try {
-            sim_ = std::make_unique<engine::Simulation>(config_);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "flonkit: %s\n", e.what());
+        sim_ = std::make_unique<engine::Simulation>(config_);
+        if (sim_->StoreOpenStatus() == engine::StoreStatus::Locked) {
+            std::fprintf(stderr, "flonkit: another %s is already using %s\n", GameManager::GAME_NAME,
+                         config_.dataDir.string().c_str());
             return false;
         }
         StartClock();
@@ -415,6 +416,15 @@ private:
                      static_cast<unsigned long long>(recorded.stateHash), static_cast<long long>(replayed.frames),
                      replayed.score, static_cast<unsigned long long>(replayed.stateHash));
         exitCode_ = 3;
+    }
+
+    // The last save: one that fails after its retries is said plainly, and the session fails.
+    void SaveProgress() {
+        if (sim_->Shutdown() != engine::FlushStatus::Failed) return;
+        const engine::SqliteError& why = sim_->Store().LastFailure();
+        std::fprintf(stderr, "flonkit: progress not saved (%s): %s: %s\n", std::string(engine::Describe(why.kind)).c_str(),
+                     sim_->Store().File().string().c_str(), why.detail.c_str());
+        exitCode_ = 1;
     }
 
     // The final line: the runs' JSON summary for the game, frames and game time for the demo.

@@ -26,15 +26,11 @@ for f in "$bare" "$game" "$timer" /usr/bin/Xvfb; do
 done
 
 work="$(mktemp -d)"
-display=97
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 540x960x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-cleanup() { kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -rf "$work"; }
+xvfb=
+cleanup() { [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
-[ -e "/tmp/.X11-unix/X$display" ] || { echo "measure-window: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$display"
+source "$root/tools/virtual-display.sh"
+start_virtual_display "$work/xvfb.log" || { echo "measure-window: Xvfb did not start" >&2; exit 1; }
 
 # One run: "first_ms cores rss_kib fps" on stdout.
 measure() {

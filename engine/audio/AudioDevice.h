@@ -31,6 +31,9 @@ public:
     // Prepare this may run on another thread while the game's thread goes on with its frames;
     // it must then touch nothing the game's thread uses. Logs nothing (the caller does).
     virtual AudioDeviceStatus Open(int wantedRate, AudioRenderFn render, void* user) = 0;
+    // Called on the worker thread that ran Open, as its last act: a library that keeps state
+    // per thread (an error text, say) lets go of this thread's here, as the thread is not its own.
+    virtual void OpenThreadEnds() {}
     // Starts calling `render` (devices with their own thread only).
     virtual void Start() = 0;
     // Stops; when this returns, `render` is not running and will not be called again.

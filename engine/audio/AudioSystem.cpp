@@ -42,6 +42,7 @@ AudioSystem::AudioSystem(Engine& engine, std::unique_ptr<AudioDevice> device, Au
         // which AdoptOpenedDevice calls on this thread.
         opener_ = std::thread([this] {
             openStatus_ = opening_->Open(config_.sampleRate, &AudioSystem::RenderThunk, this);
+            opening_->OpenThreadEnds();
             openDone_.store(true, std::memory_order_release);
         });
     }

@@ -26,7 +26,7 @@ void Engine::SetApplicationPaused(bool paused) {
     pendingPause_ = paused;
 }
 
-void Engine::Shutdown() { store_.Flush(); }
+FlushStatus Engine::Shutdown() { return store_.FlushAtExit(); }
 
 void Engine::Frame(float realSeconds) {
     Time& t = time_;

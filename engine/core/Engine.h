@@ -22,6 +22,7 @@
 namespace engine {
 
 class SettingsStore;
+enum class FlushStatus;
 
 struct EngineConfig {
     std::uint64_t seed = 1;
@@ -65,8 +66,10 @@ public:
     // The game asks to quit; the loop ends after this frame and the store is flushed.
     void Quit() { quitRequested_ = true; }
     bool QuitRequested() const { return quitRequested_; }
-    // Flushes the settings store; called when the application ends.
-    void Shutdown();
+    // The last flush of the settings store, when the application ends: retried for a few
+    // seconds if the file is locked or the disk full. Failed: the session's changes are lost,
+    // and the store's LastFailure() says why.
+    FlushStatus Shutdown();
 
     template <class T, class... Args>
     T& AddSystem(Args&&... args) {

@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cmath>
-#include <stdexcept>
 
 namespace engine {
 namespace {
@@ -27,14 +26,11 @@ Simulation::Simulation(SimulationConfig config)
         store_ = SettingsStore::InMemory();
         storeStatus_ = StoreStatus::Opened;
     } else {
-        std::filesystem::create_directories(config_.dataDir);
-        DateTime now = config_.systemClock ? systemClock_.UtcNow() : clock_.UtcNow();
-        OpenResult opened = SettingsStore::Open(config_.dataDir / "settings.db", now);
+        // A damaged file set aside is named after the real time, whatever clock the game runs on.
+        OpenResult opened = SettingsStore::Open(config_.dataDir / "settings.db");
         storeStatus_ = opened.status;
-        if (opened.status == StoreStatus::Locked)
-            throw std::runtime_error("another Flonkit is already using " + config_.dataDir.string());
-        if (!opened.store) throw std::runtime_error(opened.message);
-        store_ = std::move(opened.store);
+        // Held by another process: it is left alone, and the caller decides what to tell whom.
+        store_ = opened.store ? std::move(opened.store) : SettingsStore::InMemory();
     }
     EngineConfig engineConfig;
     engineConfig.seed = config_.seed;
@@ -48,8 +44,13 @@ Clock& Simulation::SourceClock() {
 }
 
 Simulation::~Simulation() {
-    engine_->Shutdown();
+    Shutdown();
     engine_.reset();
+}
+
+FlushStatus Simulation::Shutdown() {
+    if (!shutdown_) shutdown_ = engine_->Shutdown();
+    return *shutdown_;
 }
 
 void Simulation::Step(int frames) {

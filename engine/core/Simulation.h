@@ -42,7 +42,10 @@ struct InputEvent {
 class Simulation {
 public:
     explicit Simulation(SimulationConfig config = {});
-    ~Simulation();
+    ~Simulation();  // shuts down, if Shutdown() has not been called
+    // Ends the session: the last flush of the settings store (see Engine::Shutdown). Only the
+    // first call flushes; later ones give its result.
+    FlushStatus Shutdown();
     Simulation(const Simulation&) = delete;
     Simulation& operator=(const Simulation&) = delete;
 
@@ -53,7 +56,9 @@ public:
     Clock& SourceClock();
     SettingsStore& Store() { return *store_; }
     const SimulationConfig& Config() const { return config_; }
-    // How the settings store opened (a damaged file is set aside, another instance is Locked).
+    // How the settings store opened (a damaged file is set aside). Locked: another process holds
+    // the data folder; the file is left alone and the simulation runs on an in-memory store,
+    // which a caller that must not share the folder refuses to play on.
     StoreStatus StoreOpenStatus() const { return storeStatus_; }
 
     // Runs frames of the configured length; the clock advances with them.
@@ -91,6 +96,7 @@ private:
     std::unique_ptr<Engine> engine_;
     std::multimap<std::int64_t, InputEvent> scheduled_;
     double clockCarry_ = 0;
+    std::optional<FlushStatus> shutdown_;
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
-// Scalar helpers: pi and the degree/radian factors, clamping, interpolation, the critically
-// damped smooth damping used for camera follow, and two-dimensional Perlin noise in 0..1.
+// Scalar helpers: pi and the degree/radian factors, clamping, interpolation, counters that stop
+// at the ends of int, the critically damped smooth damping used for camera follow, and
+// two-dimensional Perlin noise in 0..1.
 #pragma once
 
 #include <limits>
@@ -17,6 +18,13 @@ constexpr float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 constexpr float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 // Linear interpolation with t clamped to 0..1.
 constexpr float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
+
+// a + b for a counter: stops at the largest (or smallest) int instead of wrapping round.
+constexpr int SaturatingAdd(int a, int b) {
+    int sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+    return sum;
+}
 
 // Moves `current` towards `target` like a critically damped spring reaching it in about
 // `smoothTime` seconds. `velocity` is carried between calls. Never overshoots the target.

@@ -2,8 +2,9 @@
 // in memory from the moment the store opens. Reads never touch the file. Writes change memory at
 // once and reach the file as one transaction on Flush(), on Tick() once the oldest pending write
 // is a second old, and when the store is destroyed: a crash loses at most the last second.
-// It also owns the file's lock against a second running instance and the setting aside of a
-// damaged file. What the values mean (booleans, dates, defaults) is the caller's business.
+// The file itself (its lock against a second running instance, the connection, the integrity
+// check, the setting aside of a damaged file) is SqliteFile's. What the values mean (booleans,
+// dates, defaults) is the caller's business.
 #pragma once
 
 #include <chrono>
@@ -18,23 +19,19 @@
 #include <variant>
 #include <vector>
 
+#include "engine/backends/sqlite/SqliteFile.h"
 #include "engine/time/DateTime.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace engine {
 
 // A stored value; the index of the alternative is the kind written to the file (0, 1, 2).
 using StoreValue = std::variant<std::int32_t, float, std::string>;
 
-enum class StoreStatus {
-    Opened,                   // an existing file was read
-    Created,                  // there was no file (or an empty one); a new store was made
-    RecoveredFromCorruption,  // the file was damaged: it was moved aside and a new store was made
-    Locked,                   // another process holds the store; nothing was touched and there is no store
-    CannotOpen,               // the file cannot be read or written; an in-memory store stands in for it
-};
+// How the file opened: Opened, Created, RecoveredFromCorruption (moved aside, a new store made),
+// Unwritable (what the file holds is loaded, changes stay in memory), Locked (another process
+// holds it: nothing was touched and there is no store) or CannotOpen (an in-memory store with
+// defaults stands in for it).
+using StoreStatus = SqliteOpenStatus;
 
 enum class FlushStatus {
     NothingPending,  // no change since the last flush; the file was not touched
@@ -48,6 +45,7 @@ struct OpenResult {
     std::unique_ptr<SettingsStore> store;  // null only when status is Locked
     StoreStatus status = StoreStatus::CannotOpen;
     std::string message;                   // one line for the log or the terminal
+    SqliteFailure failure = SqliteFailure::None;  // why, when Unwritable, CannotOpen or set aside
     std::filesystem::path movedAsideTo;    // where a damaged file went (RecoveredFromCorruption)
 };
 
@@ -61,13 +59,16 @@ class SettingsStore {
 public:
     // Pending writes older than this are flushed by Tick().
     static constexpr std::chrono::milliseconds kFlushDelay{1000};
+    // How long the last flush keeps trying when the file is locked or the disk is full.
+    static constexpr std::chrono::milliseconds kExitPatience{3000};
 
     // Opens or creates the store in `file` (the parent folder is created if missing). The file is
     // locked through the sidecar "<file>.lock" for as long as the store lives. A file that SQLite
     // cannot read as a database, that fails its integrity check or whose table is unreadable is
     // renamed to "<file>.corrupt-YYYYMMDD-HHMMSS" (`nowUtc`, with "-2", "-3"... if that name is
-    // taken), together with its -wal and -shm files, and a new empty store takes its place.
-    // Never throws; the status says which of these happened.
+    // taken), together with its WAL, and a new empty store takes its place. A file that can be
+    // read but not written is loaded and played on, and the message says progress will not be
+    // kept and why. Never throws; the status says which of these happened.
     static OpenResult Open(const std::filesystem::path& file, DateTime nowUtc);
     static OpenResult Open(const std::filesystem::path& file);  // nowUtc from the system clock
 
@@ -97,8 +98,14 @@ public:
     void Delete(std::string_view key);
     void DeleteAll();
 
-    // Writes every pending change in one transaction.
+    // Writes every pending change in one transaction. Waits up to SqliteDatabase::kBusyTimeout
+    // for another connection's lock.
     FlushStatus Flush();
+    // The last flush, when the application ends: a failed one is tried again until `patience`
+    // has passed (it blocks for that long). Failed means the changes are lost: LastFailure() says why.
+    FlushStatus FlushAtExit(std::chrono::milliseconds patience = kExitPatience);
+    // Why the last failed flush failed (the file locked, the disk full ...); None after a success.
+    const SqliteError& LastFailure() const { return lastFailure; }
 
     // Called once per frame with the frame's time. A write made between two ticks counts as made
     // at the earlier one; once the oldest pending write is kFlushDelay old, the store flushes.
@@ -106,7 +113,8 @@ public:
     void Tick(std::chrono::steady_clock::time_point now);
 
     bool HasPending() const { return clearAll || dirtyCount > 0; }
-    bool IsPersistent() const { return db != nullptr; }
+    // Changes reach a file (false for an in-memory store and for a file that cannot be written).
+    bool IsPersistent() const { return sqlite != nullptr && sqlite->Database().IsOpen(); }
     const std::filesystem::path& File() const { return file; }
     StoreStats Stats() const { return stats; }
 
@@ -117,17 +125,19 @@ private:
     };
     using ValueMap = std::unordered_map<std::string, StoreValue, KeyHash, std::equal_to<>>;
     using KeyMarks = std::unordered_map<std::string, bool, KeyHash, std::equal_to<>>;
+    // Owned by the connection; valid while `sqlite` is set.
     struct Statements {
-        sqlite3_stmt* begin = nullptr;
-        sqlite3_stmt* commit = nullptr;
-        sqlite3_stmt* rollback = nullptr;
-        sqlite3_stmt* upsert = nullptr;
-        sqlite3_stmt* remove = nullptr;
-        sqlite3_stmt* removeAll = nullptr;
+        SqliteStatement* begin = nullptr;
+        SqliteStatement* commit = nullptr;
+        SqliteStatement* rollback = nullptr;
+        SqliteStatement* upsert = nullptr;
+        SqliteStatement* remove = nullptr;
+        SqliteStatement* removeAll = nullptr;
     };
-    struct Connection;
 
     SettingsStore() = default;
+    SqliteError Load(SqliteDatabase& db);
+    SqliteError PrepareWrites(SqliteDatabase& db);
     void Put(std::string_view key, StoreValue value);
     void MarkDirty(std::string_view key);
     void ClearMarks();
@@ -135,9 +145,8 @@ private:
     void NotePending();
     bool WritePending();
 
-    sqlite3* db = nullptr;
+    std::unique_ptr<SqliteFile> sqlite;
     Statements statements;
-    int lockFd = -1;
     std::filesystem::path file;
     ValueMap values;
     // Keys written or deleted since the last flush are marked true. A key keeps its entry once
@@ -153,6 +162,7 @@ private:
     std::optional<std::chrono::steady_clock::time_point> lastTick;
     std::optional<std::chrono::steady_clock::time_point> pendingSince;
     StoreStats stats;
+    SqliteError lastFailure;
 };
 
 }  // namespace engine

@@ -41,8 +41,7 @@ void GameManager::Setup() {
     GetEngine().SetVSyncCount(0);
     GetEngine().SetTargetFrameRate(120);
     play = false;
-    int launches = GameStartCount();
-    SetGameStartCount(launches == INT_MAX ? launches : launches + 1);
+    SetGameStartCount(engine::SaturatingAdd(GameStartCount(), 1));
 }
 
 void GameManager::Start() {

@@ -28,7 +28,7 @@ bool GemManager::SpawnGemWithProb(engine::GameObject& groundTile, float addition
 
 void GemManager::Gem_Collected() {
     GameManager& game = *GameManager::Current;
-    if (!game.IsTutorial()) SetGemCount(GemCount() + 1);
+    if (!game.IsTutorial()) SetGemCount(engine::SaturatingAdd(GemCount(), 1));
     game.soundManager->Play_Sound("itemCollected", 0.1f);
 }
 

@@ -56,6 +56,8 @@ AudioDeviceStatus SdlAudioDevice::Open(int wantedRate, AudioRenderFn render, voi
     return AudioDeviceStatus::Ok;
 }
 
+void SdlAudioDevice::OpenThreadEnds() { SDL_TLSCleanup(); }
+
 void SdlAudioDevice::Start() {
     if (device_) SDL_PauseAudioDevice(device_, 0);
 }

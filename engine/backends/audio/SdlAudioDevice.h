@@ -23,6 +23,9 @@ public:
     // Opens SDL's default output; after Prepare, safe on another thread. NoDriver when SDL's
     // audio cannot start; OpenFailed when the device refuses.
     AudioDeviceStatus Open(int wantedRate, AudioRenderFn render, void* user) override;
+    // SDL frees the per-thread state of its own threads only; a failed open left an error text
+    // in this one's.
+    void OpenThreadEnds() override;
     void Start() override;
     // Closes the output and stops SDL's audio subsystem (main thread; with ALSA this waits up to
     // a tenth of a second for its hot-plug thread).

@@ -5,6 +5,13 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
@@ -54,22 +61,29 @@ void SetGlAttributes(int samples) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
 }
+
+// The GL driver keeps a few allocations for the life of the process, and leak checks name the
+// library they came from only if it is still loaded at exit; the driver is unloaded with the
+// last context. Sanitizer builds keep it loaded, so that their suppressions can name it.
+#if defined(__SANITIZE_ADDRESS__)
+void KeepGlDriverLoaded() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* out) {
+            std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.ends_with("_dri.so")) static_cast<std::vector<std::string>*>(out)->emplace_back(name);
+            return 0;
+        },
+        &drivers);
+    // A second reference that is never given back, and a library that can no longer go.
+    for (const std::string& d : drivers) dlopen(d.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#else
+void KeepGlDriverLoaded() {}
+#endif
 }  // namespace
 
-// The system's display and GL libraries keep a few allocations for the life of the process;
-// the leak checker of sanitizer builds is told to look away while they are made.
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-struct IgnoreDriverLeaks {
-    IgnoreDriverLeaks() { __lsan_disable(); }
-    ~IgnoreDriverLeaks() { __lsan_enable(); }
-};
-#else
-struct IgnoreDriverLeaks {};
-#endif
-
 Window::Window(WindowConfig config) : sdl_(std::make_unique<Sdl>()) {
-    [[maybe_unused]] IgnoreDriverLeaks ignore;
     launch_ = config.launchTime.value_or(std::chrono::steady_clock::now());
     // llvmpipe wakes every rasterizer thread for each frame and waits for the last of them: on a
     // many-core machine that costs more CPU than a window this size needs (two threads hold
@@ -154,6 +168,7 @@ Window::Window(WindowConfig config) : sdl_(std::make_unique<Sdl>()) {
     }
     SDL_GL_MakeCurrent(sdl_->window, sdl_->context);
     hidden_ = config.hidden;
+    KeepGlDriverLoaded();
     if (msaaSamples_ > 0) glEnable(GL_MULTISAMPLE);
     Log().debug("window: GL {} on {}, {}x MSAA", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)), msaaSamples_);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <cstdlib>
 #include <thread>
 
@@ -36,12 +37,18 @@ void StepUntilOpened(engine::Simulation& sim, const engine::AudioSystem& audio) 
 TEST(SdlAudioDevice, TheDeviceThreadPlaysClipsToTheirEnd) {
     const auto diskFile = std::filesystem::temp_directory_path() / "flonkit_sdl_disk_audio.raw";
     setenv("SDL_DISKAUDIOFILE", diskFile.c_str(), 1);
-    struct Case { const char* driver; bool inBackground; };
-    for (auto [driver, inBackground] : {Case{"dummy", false}, {"disk", false}, {"dummy", true}, {"disk", true}}) {
-        SCOPED_TRACE(std::string(driver) + (inBackground ? ", opened in the background" : ""));
+    // clipFromWorker: the clip is made on a worker thread while the device opens on another,
+    // as the game's sounds are, and handed to the device's thread once both are done.
+    struct Case { const char* driver; bool inBackground; bool clipFromWorker; };
+    for (auto [driver, inBackground, clipFromWorker] :
+         {Case{"dummy", false, false}, {"disk", false, false}, {"dummy", true, false}, {"disk", true, true}}) {
+        SCOPED_TRACE(std::string(driver) + (inBackground ? ", opened in the background" : "") +
+                     (clipFromWorker ? ", clip made on a worker" : ""));
         DriverEnv env(driver);
         std::filesystem::remove(diskFile);
         {
+            std::future<engine::AudioClipRef> made;
+            if (clipFromWorker) made = std::async(std::launch::async, [] { return audio_test::Dc(0.125f, 480, 48000); });
             engine::Simulation sim(testing_support::FastConfig());
             auto& audio = sim.GetEngine().AddSystem<engine::AudioSystem>(
                 sim.GetEngine(), std::make_unique<engine::SdlAudioDevice>(256),
@@ -53,7 +60,7 @@ TEST(SdlAudioDevice, TheDeviceThreadPlaysClipsToTheirEnd) {
             EXPECT_TRUE(audio.MixFrames(480).empty());  // the device's thread mixes, not us
 
             auto& src = sim.GetScene().CreateObject("Ears").AddComponent<engine::AudioSource>();
-            src.clip = audio_test::Dc(0.125f, 480, audio.SampleRate());
+            src.clip = clipFromWorker ? made.get() : audio_test::Dc(0.125f, 480, audio.SampleRate());
             src.Play();
             EXPECT_TRUE(src.IsPlaying());
             // Not a speed check: the generous deadline only keeps a broken device from hanging the run.
@@ -78,15 +85,25 @@ TEST(SdlAudioDevice, TheDeviceThreadPlaysClipsToTheirEnd) {
 }
 
 TEST(SdlAudioDevice, FallsBackToTheNullDeviceWhenNoOutputOpens) {
-    DriverEnv env("no-such-driver");
-    engine::LogCapture log;
-    engine::Simulation sim(testing_support::FastConfig());
-    auto& audio = sim.GetEngine().AddSystem<engine::AudioSystem>(
-        sim.GetEngine(), std::make_unique<engine::SdlAudioDevice>(), engine::AudioSystemConfig{.openInBackground = true});
-    StepUntilOpened(sim, audio);
-    EXPECT_FALSE(audio.HasOutputDevice());
-    EXPECT_TRUE(log.Contains("could not open"));
-    auto& src = sim.GetScene().CreateObject("Ears").AddComponent<engine::AudioSource>();
-    src.PlayOneShot(audio_test::Dc(0.1f, 960));
-    EXPECT_LT(audio_test::Deviation(audio.MixFrames(480), 0.1f), 1e-6f);
+    // A driver that does not exist fails on the game's thread; the disk driver starts but
+    // cannot write its file, so its open fails on the worker, which must leave nothing of
+    // SDL's behind (a sanitizer build checks that at exit).
+    struct Case { const char* driver; const char* diskFile; };
+    for (auto [driver, diskFile] : {Case{"no-such-driver", ""}, {"disk", "/nonexistent-folder/flonkit.raw"}}) {
+        SCOPED_TRACE(driver);
+        DriverEnv env(driver);
+        setenv("SDL_DISKAUDIOFILE", diskFile, 1);
+        engine::LogCapture log;
+        engine::Simulation sim(testing_support::FastConfig());
+        auto& audio = sim.GetEngine().AddSystem<engine::AudioSystem>(
+            sim.GetEngine(), std::make_unique<engine::SdlAudioDevice>(),
+            engine::AudioSystemConfig{.openInBackground = true});
+        StepUntilOpened(sim, audio);
+        EXPECT_FALSE(audio.HasOutputDevice());
+        EXPECT_TRUE(log.Contains("could not open"));
+        auto& src = sim.GetScene().CreateObject("Ears").AddComponent<engine::AudioSource>();
+        src.PlayOneShot(audio_test::Dc(0.1f, 960));
+        EXPECT_LT(audio_test::Deviation(audio.MixFrames(480), 0.1f), 1e-6f);
+        unsetenv("SDL_DISKAUDIOFILE");
+    }
 }

@@ -8,13 +8,19 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 
+#include <thread>
+
 #include <gtest/gtest.h>
-#include <sqlite3.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/backends/sqlite/SqliteFaults.h"
+#include "engine/backends/sqlite/SqliteFile.h"
 #include "engine/log/Log.h"
 
 namespace {
@@ -74,34 +80,64 @@ std::set<std::string> FileNames(const fs::path& dir) {
 
 // Runs SQL on the file through a connection of its own, as another tool would.
 void ExecOnDisk(const fs::path& file, const char* sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
+    engine::SqliteDatabase db;
+    ASSERT_FALSE(db.Open(file, engine::SqliteDatabase::Mode::Create));
+    engine::SqliteError error = db.Exec(sql, "exec");
+    EXPECT_FALSE(error) << error.detail;
 }
 
 // What the file holds, read through a connection of its own: key -> "kind:value".
 std::map<std::string, std::string> RowsOnDisk(const fs::path& file) {
     std::map<std::string, std::string> rows;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* select = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT key, kind, value FROM settings", -1, &select, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(select) == SQLITE_ROW) {
-                auto text = [&](int column) {
-                    const unsigned char* t = sqlite3_column_text(select, column);
-                    return std::string(t ? reinterpret_cast<const char*>(t) : "");
-                };
-                rows[text(0)] = text(1) + ":" + text(2);
-            }
+    engine::SqliteDatabase db;
+    engine::SqliteStatement* select = nullptr;
+    if (!db.Open(file, engine::SqliteDatabase::Mode::ReadWrite) &&
+        !db.Prepare("SELECT key, kind, value FROM settings", select, "select")) {
+        while (select->Next()) {
+            rows[std::string(select->Text(0))] = std::string(select->Text(1)) + ":" + std::string(select->Text(2));
         }
-        sqlite3_finalize(select);
     }
-    sqlite3_close(db);
     return rows;
 }
+
+// Root passes every permission check, so the rights these tests take away are tried as an
+// ordinary player would meet them: through the thread's file-system identity (nobody), which
+// also owns what the test makes in `dir`.
+class AsPlayer {
+public:
+    explicit AsPlayer(const fs::path& dir) {
+        if (::geteuid() == 0) {
+            EXPECT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0);
+            ::setfsuid(kNobody);
+            active = true;
+        }
+    }
+    ~AsPlayer() {
+        if (active) {
+            ::setfsuid(0);
+        }
+    }
+    AsPlayer(const AsPlayer&) = delete;
+    AsPlayer& operator=(const AsPlayer&) = delete;
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    bool active = false;
+};
+
+// Another program's connection to the file, holding its write lock while it lives.
+class WriteLockHolder {
+public:
+    explicit WriteLockHolder(const fs::path& file) {
+        EXPECT_FALSE(db.Open(file, engine::SqliteDatabase::Mode::ReadWrite));
+        engine::SqliteError error = db.Exec("BEGIN IMMEDIATE; INSERT OR REPLACE INTO settings VALUES ('other', 0, 1)", "hold");
+        EXPECT_FALSE(error) << error.detail;
+    }
+    void Release() { db.Close(); }
+
+private:
+    engine::SqliteDatabase db;
+};
 
 // The moment a damaged file is moved aside, and the name it gets.
 constexpr engine::DateTime kDamageTime = engine::MakeDate(2024, 3, 5, 14, 22, 33, 750);
@@ -337,6 +373,12 @@ TEST_F(SettingsStoreFile, ADamagedFileIsMovedAsideUnchangedAndReplaced) {
         EXPECT_TRUE(ReadBytes(caseDir.path / (std::string(kDamagedName) + "-wal")) == walBytes)
             << "its -wal did not go with it unchanged";
         EXPECT_TRUE(log.Contains("damaged"));
+        for (const std::string& name : FileNames(caseDir.path)) {
+            if (name.rfind(kDamagedName, 0) == 0) {
+                EXPECT_GT(fs::file_size(caseDir.path / name), 0u) << name << ": an empty copy left beside it";
+                EXPECT_EQ(name.find("-shm"), std::string::npos) << name << ": the index of a damaged WAL kept";
+            }
+        }
         ASSERT_TRUE(opened.store && opened.store->IsPersistent());
         EXPECT_EQ(opened.store->Size(), 0u);
         opened.store->SetInt("GemCount", 5);
@@ -483,3 +525,218 @@ TEST_F(SettingsStoreFile, TickWritesTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A store on file holding a player's progress.
+void WriteProgress(const fs::path& file) {
+    auto store = SettingsStore::Open(file).store;
+    store->SetInt("GemCount", 542);
+    store->SetText("charCostumeStatus2", "True");
+    store->SetText("isMute", "True");
+}
+
+bool HasDamagedCopy(const fs::path& dir) {
+    for (const std::string& name : FileNames(dir)) {
+        if (name.find("corrupt") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(SettingsStoreFaults, AFileThatCanBeReadButNotWrittenIsPlayedOnAndLeftAlone) {
+    struct Case {
+        const char* name;
+        // Makes the file unwritable; returns what undoes it.
+        std::function<std::function<void()>(const fs::path& file)> spoil;
+        engine::SqliteFailure why;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"read-only file",
+         [](const fs::path& f) {
+             ::chmod(f.c_str(), 0444);
+             return [f] { ::chmod(f.c_str(), 0644); };
+         },
+         engine::SqliteFailure::ReadOnly, "read-only"},
+        {"read-only folder",
+         [](const fs::path& f) {
+             ::chmod(f.parent_path().c_str(), 0555);
+             return [f] { ::chmod(f.parent_path().c_str(), 0755); };
+         },
+         engine::SqliteFailure::ReadOnly, "read-only"},
+        {"read-only folder without a lock file",
+         [](const fs::path& f) {
+             fs::remove(fs::path(f) += ".lock");
+             ::chmod(f.parent_path().c_str(), 0555);
+             return [f] { ::chmod(f.parent_path().c_str(), 0755); };
+         },
+         engine::SqliteFailure::ReadOnly, "read-only"},
+        {"rollback-journal file locked by another program",
+         [](const fs::path& f) {
+             ExecOnDisk(f, "PRAGMA journal_mode=DELETE");
+             auto holder = std::make_shared<WriteLockHolder>(f);
+             return [holder] { holder->Release(); };
+         },
+         engine::SqliteFailure::Locked, "locked by another process"},
+        {"full disk",
+         [](const fs::path&) {
+             auto faults = std::make_shared<engine::SqliteFaults>();
+             faults->FailWrites(engine::SqliteFailure::DiskFull);
+             return [faults]() mutable { faults.reset(); };
+         },
+         engine::SqliteFailure::DiskFull, "disk full"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        AsPlayer player(dir.path);
+        const fs::path file = dir.path / "settings.db";
+        WriteProgress(file);
+        std::function<void()> undo = c.spoil(file);
+        const std::string bytes = ReadBytes(file);
+
+        engine::OpenResult opened = SettingsStore::Open(file, kDamageTime);
+        EXPECT_EQ(opened.status, StoreStatus::Unwritable) << opened.message;
+        EXPECT_EQ(opened.failure, c.why) << opened.message;
+        EXPECT_NE(opened.message.find("progress will not be kept"), std::string::npos) << opened.message;
+        EXPECT_NE(opened.message.find(c.said), std::string::npos) << opened.message;
+        EXPECT_EQ(opened.message.find("damaged"), std::string::npos) << opened.message;
+        EXPECT_EQ(opened.message.find("integrity"), std::string::npos) << opened.message;
+        ASSERT_TRUE(opened.store);
+        EXPECT_FALSE(opened.store->IsPersistent());
+        EXPECT_EQ(opened.store->GetInt("GemCount"), 542) << "the session starts on what the file holds";
+        EXPECT_EQ(opened.store->GetText("charCostumeStatus2"), "True");
+        opened.store->SetInt("GemCount", 543);  // plays on, in memory
+        EXPECT_EQ(opened.store->GetInt("GemCount"), 543);
+        opened.store.reset();
+
+        undo();
+        EXPECT_FALSE(HasDamagedCopy(dir.path));
+        EXPECT_TRUE(ReadBytes(file) == bytes) << "the file was changed";
+        engine::OpenResult after = SettingsStore::Open(file, kDamageTime);
+        EXPECT_EQ(after.status, StoreStatus::Opened) << after.message;
+        EXPECT_EQ(after.store->GetInt("GemCount"), 542);
+        EXPECT_TRUE(after.store->IsPersistent());
+    }
+}
+
+TEST(SettingsStoreFaults, TheLastFlushWaitsOutALockOrAFullDiskThenSaysItFailed) {
+    using namespace std::chrono;
+    struct Case {
+        const char* name;
+        engine::SqliteFailure fault;  // Locked: another program's connection holds the write lock
+        milliseconds clearsAfter;     // a fault that clears while the flush still tries
+        FlushStatus expected;
+    };
+    constexpr milliseconds kPatience{500}, kNever{0};
+    const Case cases[] = {
+        {"locked throughout", engine::SqliteFailure::Locked, kNever, FlushStatus::Failed},
+        {"locked for a moment", engine::SqliteFailure::Locked, 150ms, FlushStatus::Written},
+        {"disk full throughout", engine::SqliteFailure::DiskFull, kNever, FlushStatus::Failed},
+        {"disk full for a moment", engine::SqliteFailure::DiskFull, 150ms, FlushStatus::Written},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir.path / "settings.db";
+        // The layer that fills the disk goes under the store's connection as it opens.
+        std::optional<engine::SqliteFaults> faults;
+        if (c.fault == engine::SqliteFailure::DiskFull) faults.emplace();
+        auto store = SettingsStore::Open(file, kDamageTime).store;
+        ASSERT_TRUE(store && store->IsPersistent());
+        store->SetInt("GemCount", 600);
+
+        std::optional<WriteLockHolder> holder;
+        if (faults) {
+            faults->FailWrites(engine::SqliteFailure::DiskFull);
+        } else {
+            holder.emplace(file);
+        }
+        auto clear = [&] {
+            if (holder) holder->Release();
+            if (faults) faults->FailWrites(engine::SqliteFailure::None);
+        };
+        std::thread clearer([&] {
+            if (c.clearsAfter != kNever) {
+                std::this_thread::sleep_for(c.clearsAfter);
+                clear();
+            }
+        });
+        const auto start = steady_clock::now();
+        const FlushStatus status = store->FlushAtExit(kPatience);
+        const auto waited = steady_clock::now() - start;
+        clearer.join();
+
+        EXPECT_EQ(status, c.expected);
+        if (c.expected == FlushStatus::Failed) {
+            EXPECT_EQ(store->LastFailure().kind, c.fault) << store->LastFailure().detail;
+            EXPECT_GE(waited, kPatience) << "gave up before its time";
+            EXPECT_TRUE(store->HasPending()) << "the changes stay, for a later try";
+        } else {
+            EXPECT_FALSE(store->LastFailure());
+        }
+        clear();
+        EXPECT_NE(store->FlushAtExit(0ms), FlushStatus::Failed);
+        store.reset();
+        EXPECT_EQ(RowsOnDisk(file)["GemCount"], "0:600");
+    }
+}
+
+TEST(SettingsStoreFaults, AnEmptyFileBesideItsWalIsReplayedFromTheWal) {
+    struct Case {
+        const char* name;
+        bool removeMain;
+    };
+    for (const Case& c : {Case{"cut to nothing", false}, Case{"gone", true}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir.path / "settings.db", wal = fs::path(file) += "-wal";
+        std::string walBytes;
+        {
+            auto store = SettingsStore::Open(file, kDamageTime).store;
+            store->SetInt("GemCount", 77);
+            store->SetText("isMute", "True");
+            ASSERT_EQ(store->Flush(), FlushStatus::Written);
+            walBytes = ReadBytes(wal);  // the progress is in the WAL only, until the store closes
+        }
+        ASSERT_FALSE(walBytes.empty());
+        if (c.removeMain) {
+            fs::remove(file);
+        } else {
+            WriteBytes(file, "");
+        }
+        fs::remove(fs::path(file) += "-shm");
+        WriteBytes(wal, walBytes);
+
+        engine::OpenResult opened = SettingsStore::Open(file, kDamageTime);
+        EXPECT_EQ(opened.status, StoreStatus::Opened) << opened.message;
+        EXPECT_EQ(opened.store->GetInt("GemCount"), 77);
+        EXPECT_EQ(opened.store->GetText("isMute"), "True");
+        EXPECT_FALSE(HasDamagedCopy(dir.path));
+    }
+}
+
+TEST(SettingsStoreFaults, AWalThatLacksPagesOfAnEmptyFileIsSetAside) {
+    TempDir dir;
+    const fs::path file = dir.path / "settings.db", wal = fs::path(file) += "-wal";
+    {
+        auto store = SettingsStore::Open(file, kDamageTime).store;
+        for (int i = 0; i < 300; ++i) store->SetText("key" + std::to_string(i), std::string(100, 'v'));
+    }  // folded into the main file; the next WAL holds one page only
+    {
+        auto store = SettingsStore::Open(file, kDamageTime).store;
+        store->SetInt("key7", 1);
+        ASSERT_EQ(store->Flush(), FlushStatus::Written);
+        const std::string walBytes = ReadBytes(wal);
+        store.reset();
+        WriteBytes(file, "");
+        WriteBytes(wal, walBytes);
+    }
+    engine::OpenResult opened = SettingsStore::Open(file, kDamageTime);
+    EXPECT_EQ(opened.status, StoreStatus::RecoveredFromCorruption) << opened.message;
+    EXPECT_TRUE(fs::exists(dir.path / (std::string(kDamagedName) + "-wal")));
+}

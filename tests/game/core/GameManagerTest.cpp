@@ -1,3 +1,4 @@
+#include <climits>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -41,6 +42,23 @@ TEST(GameStart, EveryLaunchCountsOnceAndTheFrameRateIsAskedFor) {
         EXPECT_EQ(g.Game().GameStartCount(), 2);
     }
     std::filesystem::remove_all(dir);
+}
+
+TEST(GameStart, TheLaunchCountStopsAtTheLargestCount) {
+    struct Case { int stored, after; };
+    for (auto [stored, after] : {Case{INT_MAX - 1, INT_MAX}, {INT_MAX, INT_MAX}}) {
+        SCOPED_TRACE(stored);
+        auto dir = FreshDir("launch-edge");
+        engine::SimulationConfig config;
+        config.dataDir = dir;
+        engine::SettingsStore::Open(dir / "settings.db").store->SetInt("GameStartCount", stored);
+        {
+            HeadlessGame g(config);
+            EXPECT_EQ(g.Game().GameStartCount(), after);
+        }
+        EXPECT_EQ(engine::SettingsStore::Open(dir / "settings.db").store->GetInt("GameStartCount"), after);
+        std::filesystem::remove_all(dir);
+    }
 }
 
 TEST(GameStart, PlayMakesTheBallAfterTheDelayAtItsSpawnPoint) {

@@ -1,3 +1,5 @@
+#include <climits>
+
 #include <gtest/gtest.h>
 
 #include "game/course/GemManager.h"
@@ -8,10 +10,11 @@ using testing_support::HeadlessGame;
 namespace {
 
 // A gem placed on the first tile, and the ball sent through it.
-struct GemTest : ::testing::Test {
+struct GemOnFirstTile {
     HeadlessGame g;
     flonkit::Gem* gem = nullptr;
-    void SetUp() override {
+    GemOnFirstTile() { Place(); }
+    void Place() {
         g.StartRun();
         ASSERT_TRUE(g.Game().gemManager->SpawnGemWithProb(*g.TileAt(0).Object().Parent(), 0, 100));
         gem = g.TileAt(0).Object().Parent()->GetComponentInChildren<flonkit::Gem>();
@@ -26,6 +29,8 @@ struct GemTest : ::testing::Test {
         g.sim.Step(4);
     }
 };
+
+struct GemTest : ::testing::Test, GemOnFirstTile {};
 
 }  // namespace
 
@@ -53,4 +58,15 @@ TEST(GemChance, FollowsThePercentage) {
     auto& tile = *g.TileAt(0).Object().Parent();
     EXPECT_FALSE(g.Game().gemManager->SpawnGemWithProb(tile, 0, 0));
     EXPECT_TRUE(g.Game().gemManager->SpawnGemWithProb(tile, 0, 100));
+}
+
+TEST(GemBalance, StopsAtTheLargestCount) {
+    struct Case { int before, after; };
+    for (auto [before, after] : {Case{INT_MAX - 1, INT_MAX}, {INT_MAX, INT_MAX}}) {
+        SCOPED_TRACE(before);
+        GemOnFirstTile run;
+        run.g.Game().gemManager->SetGemCount(before);
+        run.FlyThrough();
+        EXPECT_EQ(run.g.Game().gemManager->GemCount(), after);
+    }
 }

@@ -1,0 +1,72 @@
+// How the headless driver opens and closes the settings store of a data folder.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "engine/core/Simulation.h"
+#include "engine/time/DateText.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path FreshDir(const char* name) {
+    fs::path dir = fs::temp_directory_path() / (std::string("flonkit-sim-") + name + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    return dir;
+}
+
+TEST(SimulationStore, AFolderHeldByAnotherInstanceIsReportedAndLeftAlone) {
+    engine::SimulationConfig config;
+    config.dataDir = FreshDir("locked");
+    {
+        engine::Simulation first(config);
+        ASSERT_EQ(first.StoreOpenStatus(), engine::StoreStatus::Created);
+        first.Store().SetInt("GemCount", 12);
+        first.Store().Flush();
+
+        engine::Simulation second(config);  // a value, not an exception
+        EXPECT_EQ(second.StoreOpenStatus(), engine::StoreStatus::Locked);
+        EXPECT_FALSE(second.Store().IsPersistent());
+        second.Store().SetInt("GemCount", 0);
+        second.Step(3);
+    }
+    engine::Simulation after(config);
+    EXPECT_EQ(after.StoreOpenStatus(), engine::StoreStatus::Opened);
+    EXPECT_EQ(after.Store().GetInt("GemCount"), 12);
+    fs::remove_all(config.dataDir);
+}
+
+TEST(SimulationStore, ADamagedFileIsSetAsideUnderTheRealTimeWhateverClockTheGameRunsOn) {
+    using namespace std::chrono;
+    engine::SimulationConfig config;  // headless: the game's clock says 2026-01-01 12:00
+    config.dataDir = FreshDir("damaged");
+    fs::create_directories(config.dataDir);
+    std::ofstream(config.dataDir / "settings.db") << std::string(4096, 'x');
+    auto stamp = [](system_clock::time_point t) {
+        engine::CivilTime c = engine::ToCivil(time_point_cast<milliseconds>(t));
+        char text[32];
+        std::snprintf(text, sizeof text, "%04d%02u%02u-%02d%02d%02d", c.year, c.month, c.day, c.hour, c.minute, c.second);
+        return std::string(text);
+    };
+    const std::string before = stamp(system_clock::now());
+    std::string name;
+    {
+        engine::Simulation sim(config);
+        EXPECT_EQ(sim.StoreOpenStatus(), engine::StoreStatus::RecoveredFromCorruption);
+    }
+    const std::string after = stamp(system_clock::now());
+    for (const auto& entry : fs::directory_iterator(config.dataDir)) {
+        std::string file = entry.path().filename().string();
+        if (file.rfind("settings.db.corrupt-", 0) == 0) name = file.substr(std::string("settings.db.corrupt-").size());
+    }
+    EXPECT_GE(name, before);
+    EXPECT_LE(name, after);
+    fs::remove_all(config.dataDir);
+}
+
+}  // namespace
