@@ -67,6 +67,7 @@ int RunSession(const SessionOptions& o, SessionSummary* summary) {
     std::unique_ptr<engine::Window> window;
     if (!o.headless) {
         engine::WindowConfig wc;
+        wc.title = GameManager::GAME_NAME;
         wc.launchTime = launch;
         // On software GL two rasterizer threads hold 120 fps for the game's scene; the engine
         // demo's textured floor and translucent panel under its whole width need a third.
