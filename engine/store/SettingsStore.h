@@ -2,8 +2,9 @@
 // in memory from the moment the store opens. Reads never touch the file. Writes change memory at
 // once and reach the file as one transaction on Flush(), on Tick() once the oldest pending write
 // is a second old, and when the store is destroyed: a crash loses at most the last second.
-// It also owns the file's lock against a second running instance and the setting aside of a
-// damaged file. What the values mean (booleans, dates, defaults) is the caller's business.
+// The file itself (its lock against a second running instance, the connection, the integrity
+// check, the setting aside of a damaged file) is SqliteFile's. What the values mean (booleans,
+// dates, defaults) is the caller's business.
 #pragma once
 
 #include <chrono>
@@ -18,23 +19,18 @@
 #include <variant>
 #include <vector>
 
+#include "engine/backends/sqlite/SqliteFile.h"
 #include "engine/time/DateTime.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace engine {
 
 // A stored value; the index of the alternative is the kind written to the file (0, 1, 2).
 using StoreValue = std::variant<std::int32_t, float, std::string>;
 
-enum class StoreStatus {
-    Opened,                   // an existing file was read
-    Created,                  // there was no file (or an empty one); a new store was made
-    RecoveredFromCorruption,  // the file was damaged: it was moved aside and a new store was made
-    Locked,                   // another process holds the store; nothing was touched and there is no store
-    CannotOpen,               // the file cannot be read or written; an in-memory store stands in for it
-};
+// How the file opened: Opened, Created, RecoveredFromCorruption (moved aside, a new store made),
+// Locked (another process holds it: nothing was touched and there is no store) or CannotOpen
+// (an in-memory store stands in for it).
+using StoreStatus = SqliteOpenStatus;
 
 enum class FlushStatus {
     NothingPending,  // no change since the last flush; the file was not touched
@@ -106,7 +102,7 @@ public:
     void Tick(std::chrono::steady_clock::time_point now);
 
     bool HasPending() const { return clearAll || dirtyCount > 0; }
-    bool IsPersistent() const { return db != nullptr; }
+    bool IsPersistent() const { return sqlite != nullptr; }
     const std::filesystem::path& File() const { return file; }
     StoreStats Stats() const { return stats; }
 
@@ -117,17 +113,19 @@ private:
     };
     using ValueMap = std::unordered_map<std::string, StoreValue, KeyHash, std::equal_to<>>;
     using KeyMarks = std::unordered_map<std::string, bool, KeyHash, std::equal_to<>>;
+    // Owned by the connection; valid while `sqlite` is set.
     struct Statements {
-        sqlite3_stmt* begin = nullptr;
-        sqlite3_stmt* commit = nullptr;
-        sqlite3_stmt* rollback = nullptr;
-        sqlite3_stmt* upsert = nullptr;
-        sqlite3_stmt* remove = nullptr;
-        sqlite3_stmt* removeAll = nullptr;
+        SqliteStatement* begin = nullptr;
+        SqliteStatement* commit = nullptr;
+        SqliteStatement* rollback = nullptr;
+        SqliteStatement* upsert = nullptr;
+        SqliteStatement* remove = nullptr;
+        SqliteStatement* removeAll = nullptr;
     };
-    struct Connection;
 
     SettingsStore() = default;
+    SqliteError Load(SqliteDatabase& db);
+    SqliteError PrepareWrites(SqliteDatabase& db);
     void Put(std::string_view key, StoreValue value);
     void MarkDirty(std::string_view key);
     void ClearMarks();
@@ -135,9 +133,8 @@ private:
     void NotePending();
     bool WritePending();
 
-    sqlite3* db = nullptr;
+    std::unique_ptr<SqliteFile> sqlite;
     Statements statements;
-    int lockFd = -1;
     std::filesystem::path file;
     ValueMap values;
     // Keys written or deleted since the last flush are marked true. A key keeps its entry once

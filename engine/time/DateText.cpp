@@ -22,19 +22,23 @@ int ReadDigits(std::string_view text, std::size_t at, std::size_t count) {
 
 }  // namespace
 
-std::string FormatDateText(DateTime date) {
+CivilTime ToCivil(DateTime date) {
     using namespace std::chrono;
     // floor, not a cast: before 1970 a cast would round towards the epoch, into the next second.
     auto whole = floor<seconds>(date);
     auto day = floor<days>(whole);
     year_month_day ymd{day};
     hh_mm_ss clock{whole - day};
+    return {static_cast<int>(ymd.year()),           static_cast<unsigned>(ymd.month()),
+            static_cast<unsigned>(ymd.day()),       static_cast<int>(clock.hours().count()),
+            static_cast<int>(clock.minutes().count()), static_cast<int>(clock.seconds().count())};
+}
 
+std::string FormatDateText(DateTime date) {
+    CivilTime t = ToCivil(date);
     char text[48];
-    std::snprintf(text, sizeof text, "%02u/%02u/%04d %02d:%02d:%02d", static_cast<unsigned>(ymd.month()),
-                  static_cast<unsigned>(ymd.day()), static_cast<int>(ymd.year()),
-                  static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
-                  static_cast<int>(clock.seconds().count()));
+    std::snprintf(text, sizeof text, "%02u/%02u/%04d %02d:%02d:%02d", t.month, t.day, t.year, t.hour, t.minute,
+                  t.second);
     return text;
 }
 

@@ -11,6 +11,14 @@
 
 namespace engine {
 
+// A clock reading cut into its fields, whole seconds (floored, also before 1970).
+struct CivilTime {
+    int year;
+    unsigned month, day;
+    int hour, minute, second;
+};
+CivilTime ToCivil(DateTime date);
+
 // The text form of `date`, with the fraction of a second dropped (08:15:42.900 gives 08:15:42,
 // also before 1970). Years outside 1-9999 have no four-digit form: the text written for them
 // is not accepted by ParseDateText.

@@ -11,10 +11,10 @@
 #include <set>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/backends/sqlite/SqliteFile.h"
 #include "engine/log/Log.h"
 
 namespace {
@@ -74,32 +74,23 @@ std::set<std::string> FileNames(const fs::path& dir) {
 
 // Runs SQL on the file through a connection of its own, as another tool would.
 void ExecOnDisk(const fs::path& file, const char* sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
+    engine::SqliteDatabase db;
+    ASSERT_FALSE(db.Open(file, engine::SqliteDatabase::Mode::Create));
+    engine::SqliteError error = db.Exec(sql, "exec");
+    EXPECT_FALSE(error) << error.detail;
 }
 
 // What the file holds, read through a connection of its own: key -> "kind:value".
 std::map<std::string, std::string> RowsOnDisk(const fs::path& file) {
     std::map<std::string, std::string> rows;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* select = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT key, kind, value FROM settings", -1, &select, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(select) == SQLITE_ROW) {
-                auto text = [&](int column) {
-                    const unsigned char* t = sqlite3_column_text(select, column);
-                    return std::string(t ? reinterpret_cast<const char*>(t) : "");
-                };
-                rows[text(0)] = text(1) + ":" + text(2);
-            }
+    engine::SqliteDatabase db;
+    engine::SqliteStatement* select = nullptr;
+    if (!db.Open(file, engine::SqliteDatabase::Mode::ReadWrite) &&
+        !db.Prepare("SELECT key, kind, value FROM settings", select, "select")) {
+        while (select->Next()) {
+            rows[std::string(select->Text(0))] = std::string(select->Text(1)) + ":" + std::string(select->Text(2));
         }
-        sqlite3_finalize(select);
     }
-    sqlite3_close(db);
     return rows;
 }
 

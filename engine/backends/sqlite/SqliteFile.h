@@ -1,0 +1,185 @@
+// One SQLite database file kept the way the game's stores keep theirs. It owns the rules every
+// such file follows: a lock sidecar ("<file>.lock") against a second running instance, a
+// connection in WAL mode with full sync, an integrity check before anything is written, one
+// list of the reasons a file cannot be used, and the setting aside of a damaged file together
+// with its -wal and -shm. It knows no table: a store brings its schema as SQL and its own
+// reading and writing through SqliteStatement. The only place in the game that calls SQLite.
+//
+//   SqliteFileSpec spec{.schema = "CREATE TABLE IF NOT EXISTS ...", .load = ..., .prepare = ...};
+//   SqliteFileOpen opened = SqliteFile::Open(path, spec);
+//   if (opened.file && opened.file->Database().IsOpen()) ... write through prepared statements
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/time/DateTime.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+// Why a database file, or one operation on it, failed.
+enum class SqliteFailure : std::uint8_t {
+    None,
+    Damaged,     // not a database, fails its integrity check, or its tables are not the store's
+    ReadOnly,    // the file or its folder cannot be written
+    Locked,      // another connection holds the database's lock
+    DiskFull,    // no room left on the disk
+    CannotOpen,  // anything else: a folder in its place, no right to read it, ...
+};
+
+// A few words for a message: "damaged", "read-only", "locked by another process", ...
+std::string_view Describe(SqliteFailure failure);
+
+struct SqliteError {
+    SqliteFailure kind = SqliteFailure::None;
+    std::string detail;  // the step that failed and SQLite's own words, for the log
+    explicit operator bool() const { return kind != SqliteFailure::None; }
+};
+
+// A prepared statement, owned by the connection that prepared it and finalised when that
+// connection closes.
+class SqliteStatement {
+public:
+    enum class Type : std::uint8_t { Integer, Float, Text, Blob, Null };
+
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    // Parameters count from 1. A text is not copied: it must stay valid until the statement
+    // has been run or reset.
+    void Bind(int index, std::int64_t value);
+    void Bind(int index, double value);
+    void BindText(int index, std::string_view text);
+
+    // Steps once: true with a row to read, false when done or failed (Failed() tells).
+    bool Next();
+    bool Failed() const { return failed; }
+    // Steps to the end, then readies the statement for its next use. True when it completed.
+    bool Run();
+    void Reset();
+
+    // Columns of the current row, counted from 0.
+    Type ColumnType(int column) const;
+    std::int64_t Int(int column) const;
+    double Float(int column) const;
+    std::string_view Text(int column) const;  // valid until the next step
+
+private:
+    friend class SqliteDatabase;
+    explicit SqliteStatement(sqlite3_stmt* prepared) : statement(prepared) {}
+
+    sqlite3_stmt* statement;
+    bool failed = false;
+};
+
+// One connection to a database file.
+class SqliteDatabase {
+public:
+    enum class Mode : std::uint8_t { ReadOnly, ReadWrite, Create };
+
+    SqliteDatabase() = default;
+    ~SqliteDatabase() { Close(); }
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+    SqliteError Open(const std::filesystem::path& file, Mode mode);
+    // Finalises the connection's statements and closes it. The last connection to a file to
+    // close also folds its WAL back into it.
+    void Close();
+    bool IsOpen() const { return db != nullptr; }
+    // The file itself refused writing (the connection fell back to reading).
+    bool IsReadOnly() const;
+
+    // Runs SQL that returns no rows. `what` names the step in the error.
+    SqliteError Exec(const char* sql, std::string_view what);
+    // A statement naming the store's own tables: a plain SQL error means the tables are not
+    // the store's, so it counts as damage. `persistent` for statements kept for the session.
+    // `out` points to the statement until the connection closes; `what` names it in the error.
+    SqliteError Prepare(const char* sql, SqliteStatement*& out, std::string_view what, bool persistent = false);
+    // Every row of "PRAGMA integrity_check" must say ok, or the file counts as damaged.
+    SqliteError CheckIntegrity();
+    // PRAGMA journal_mode=WAL and synchronous=FULL: a flushed change survives a power cut.
+    SqliteError Configure();
+    bool HasTable(std::string_view name);
+    // A transaction is open (a failed write left it so: roll it back).
+    bool InTransaction() const;
+    // The error of the last call that failed on this connection.
+    SqliteError LastError(std::string_view what) const;
+    // Called after every transaction committed on this connection.
+    void OnCommit(std::function<void()> callback);
+
+private:
+    SqliteError Fail(int rc, std::string_view what) const;
+    // Runs a pragma; its rows' first column, joined by "; ", goes to `rows`.
+    SqliteError Pragma(const char* sql, std::string& rows, std::string_view what);
+
+    sqlite3* db = nullptr;
+    std::vector<std::unique_ptr<SqliteStatement>> statements;
+    std::function<void()> onCommit;
+};
+
+// How a store opens its file.
+struct SqliteFileSpec {
+    // Run on every connection that may write, before `prepare`: CREATE TABLE IF NOT EXISTS ...
+    const char* schema = "";
+    // Reads the store's tables from an existing file, on a read-only connection, before anything
+    // is written. An error of kind Damaged has the file set aside. May be empty.
+    std::function<SqliteError(SqliteDatabase&)> load;
+    // Prepares the statements the store writes with, on the connection it keeps. May be empty.
+    std::function<SqliteError(SqliteDatabase&)> prepare;
+    // Names a damaged file set aside.
+    DateTime nowUtc{};
+};
+
+enum class SqliteOpenStatus : std::uint8_t {
+    Opened,                   // an existing file was read and is kept open for writing
+    Created,                  // there was no file (or an empty one); a new one was made
+    RecoveredFromCorruption,  // the file was damaged: it was set aside and a new one was made
+    Locked,                   // another process holds the lock sidecar; nothing was touched
+    CannotOpen,               // the file cannot be used (the error says why); nothing is open
+};
+
+class SqliteFile;
+
+struct SqliteFileOpen {
+    std::unique_ptr<SqliteFile> file;  // set when Opened, Created or RecoveredFromCorruption
+    SqliteOpenStatus status = SqliteOpenStatus::CannotOpen;
+    SqliteError error;                     // why, when CannotOpen, Locked or RecoveredFromCorruption
+    std::filesystem::path movedAsideTo;    // where a damaged file went
+};
+
+// An open database file and its lock.
+class SqliteFile {
+public:
+    // Opens or creates `file` (its folder is created if missing) and locks it for as long as the
+    // SqliteFile lives. A file that SQLite cannot read as a database, that fails its integrity
+    // check or whose tables are not the store's is renamed to "<file>.corrupt-YYYYMMDD-HHMMSS"
+    // (with "-2", "-3"... if that name is taken), with its -wal and -shm, and a new file takes
+    // its place. Never throws.
+    static SqliteFileOpen Open(const std::filesystem::path& file, const SqliteFileSpec& spec);
+
+    ~SqliteFile();  // closes the connection, then lets go of the lock
+    SqliteFile(const SqliteFile&) = delete;
+    SqliteFile& operator=(const SqliteFile&) = delete;
+
+    SqliteDatabase& Database() { return db; }
+    const std::filesystem::path& Path() const { return path; }
+
+private:
+    SqliteFile() = default;
+
+    SqliteDatabase db;
+    std::filesystem::path path;
+    int lockFd = -1;
+};
+
+}  // namespace engine
