@@ -8,6 +8,7 @@
 #include "game/course/Tile.h"
 #include "game/player/PlayerManager.h"
 #include "game/scene/GameScene.h"
+#include "platform/core/Overlay.h"
 
 namespace flonkit {
 namespace {
@@ -82,6 +83,20 @@ Outcome Fly(engine::Vector3 p, float vy, float g, float forward, const HoopView&
 }
 
 }  // namespace
+
+std::optional<engine::Vector2> Bot::ServiceButton(engine::Engine& engine) {
+    auto* layer = engine.GetSystem<platform::OverlayLayer>();
+    if (!layer) return std::nullopt;
+    long long frame = engine.GetTime().FrameCount();
+    if (frame - lastServiceFrame_ < 30) return std::nullopt;  // the last press has yet to land
+    for (const platform::Overlay::Button& b : layer->VisibleButtons()) {
+        if (b.enabled && b.name == "Later") {
+            lastServiceFrame_ = frame;
+            return b.Centre();
+        }
+    }
+    return std::nullopt;
+}
 
 bool Bot::WantsTap(engine::Engine& engine) {
     GameManager* game = GameManager::Current;

@@ -3,6 +3,8 @@
 // their motion. Used by --autoplay, the playability tests and the benchmarks.
 #pragma once
 
+#include <optional>
+
 #include "engine/core/Simulation.h"
 #include "engine/math/Random.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -17,6 +19,9 @@ public:
 
     // Looks at the scene before a frame and says whether to tap in it.
     bool WantsTap(engine::Engine& engine);
+    // Where the bot presses to answer a service's window that is in the way, as a player would
+    // (the rate dialog: "Later"); none when nothing it answers is up.
+    std::optional<engine::Vector2> ServiceButton(engine::Engine& engine);
     // Where the bot taps: the middle of the screen.
     static engine::Vector2 TapPosition(engine::Engine& engine) {
         engine::Vector2 s = engine.GetInput().ScreenSize();
@@ -25,6 +30,7 @@ public:
 
 private:
     long long lastTapFrame_ = -1000;
+    long long lastServiceFrame_ = -1000;
     engine::Vector3 lastPosition_{};
     float lastVy_ = 0;
     engine::Random random_;

@@ -1,49 +1,32 @@
-// The flonkit executable: parses the command line and runs a session.
-#include <cstdlib>
-#include <filesystem>
+// The flonkit executable: reads the command line and the configuration, and runs a session.
+#include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include <CLI/CLI.hpp>
-
+#include "app/CommandLine.h"
+#include "app/Config.h"
 #include "app/Session.h"
 #include "engine/log/Log.h"
 
-namespace {
-
-std::filesystem::path DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "flonkit";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".local" / "share" / "flonkit";
-    return std::filesystem::current_path() / "flonkit-data";
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     engine::SetLogName("flonkit");
-    CLI::App cli{"Flonkit: tap to jump the ball through the hoops."};
-    cli.set_version_flag("--version", std::string("flonkit ") + FLONKIT_VERSION);
-    flonkit::SessionOptions o;
-    std::string dataDir, record, replay, screenshot;
-    cli.add_flag("--headless", o.headless, "Run without window, GPU or audio device");
-    cli.add_option_function<std::uint64_t>("--seed", [&](std::uint64_t s) { o.seed = s; },
-                                           "Seed of the game's random source");
-    cli.add_option("--data-dir", dataDir, "Where settings and files go (default: $XDG_DATA_HOME/flonkit)");
-    cli.add_option("--quit-after", o.quitAfter, "Quit after this many seconds of game time")
-        ->check(CLI::NonNegativeNumber);
-    cli.add_flag("--autoplay", o.autoplay, "Let the bot play");
-    cli.add_option("--runs", o.runs, "With --autoplay: play this many runs, then quit")->check(CLI::NonNegativeNumber);
-    cli.add_option("--record", record, "Write a recording of the session to this file");
-    cli.add_option("--replay", replay, "Play a recording back")->check(CLI::ExistingFile);
-    cli.add_flag("--engine-demo", o.engineDemo, "Show the engine demo instead of the game");
-    cli.add_option("--screenshot", screenshot, "Write a PNG of the window to this file (with --screenshot-at)");
-    cli.add_option("--screenshot-at", o.screenshotAt, "Game time in seconds at which to take the screenshot");
-    CLI11_PARSE(cli, argc, argv);
-
-    o.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
-    o.record = record;
-    o.replay = replay;
-    o.screenshot = screenshot;
-    if (!screenshot.empty() && o.screenshotAt < 0) o.screenshotAt = 0;
-    return flonkit::RunSession(o);
+    flonkit::CommandLine line = flonkit::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (line.status) {
+        case flonkit::CommandLineStatus::Shown:
+            std::fputs(line.text.c_str(), stdout);
+            return line.exitCode;
+        case flonkit::CommandLineStatus::Refused:
+            std::fputs(line.text.c_str(), stderr);
+            return line.exitCode;
+        case flonkit::CommandLineStatus::Run:
+            break;
+    }
+    flonkit::ConfigResult config = flonkit::LoadConfig(line.configFile);
+    if (!config.Ok()) {
+        std::fprintf(stderr, "flonkit: %s\n", config.message.c_str());
+        return 2;
+    }
+    line.options.config = std::move(config.config);
+    return flonkit::RunSession(line.options);
 }

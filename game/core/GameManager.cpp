@@ -1,5 +1,7 @@
 #include "game/core/GameManager.h"
 
+#include <climits>
+
 #include "engine/core/Engine.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/Physics.h"
@@ -10,6 +12,8 @@
 #include "game/course/GroundManager.h"
 #include "game/player/CostumeManager.h"
 #include "game/player/PlayerManager.h"
+#include "game/services/AdmobManager.h"
+#include "game/services/RateManager.h"
 #include "game/services/SoundManager.h"
 
 namespace flonkit {
@@ -37,12 +41,14 @@ void GameManager::Setup() {
     GetEngine().SetVSyncCount(0);
     GetEngine().SetTargetFrameRate(120);
     play = false;
-    SetGameStartCount(GameStartCount() + 1);
+    int launches = GameStartCount();
+    SetGameStartCount(launches == INT_MAX ? launches : launches + 1);
 }
 
 void GameManager::Start() {
     // One step's worth of the forward speed: 6 units per second whatever the step length.
     move = Current->cameraSpeed * GetEngine().GetTime().FixedDeltaTime() * Current->gameSpeed;
+    rateManager->TryOpeningRatePopup();
 }
 
 void GameManager::Update() {
@@ -117,6 +123,7 @@ engine::Routine GameManager::GameOverWithDelay(float seconds) {
     colorChanger->ResetColor(1);
     isFirstTour = false;
     ClearRun();
+    if (Score() >= 1 && admobManager) admobManager->ShowInterstitialIfItIsTime();
 }
 
 void GameManager::GameCancel() {

@@ -15,6 +15,7 @@ class Camera;
 
 namespace flonkit {
 
+class AdmobManager;
 class ColorChanger;
 class CostumeManager;
 class DataManager;
@@ -22,6 +23,7 @@ class GemManager;
 class GroundManager;
 class HSVColorChanger;
 class PlayerManager;
+class RateManager;
 class SoundManager;
 class WaterManager;
 
@@ -76,6 +78,8 @@ public:
     // manager is a field here and one line in BuildGameScene).
     DataManager* dataManager = nullptr;
     SoundManager* soundManager = nullptr;
+    RateManager* rateManager = nullptr;
+    AdmobManager* admobManager = nullptr;
     GroundManager* groundManager = nullptr;
     WaterManager* waterManager = nullptr;
     CostumeManager* costumeManager = nullptr;
@@ -90,6 +94,9 @@ public:
     bool isFirstTour = true;
     float move = 0;
     float cameraSmoothVelocity = 0;
+    // The application's store identifier, in reverse-domain form: configuration, set by the
+    // scene assembly (a placeholder until the configuration names the real one).
+    std::string GAME_IDENTIFIER = "com.example.flonkit";
 
 private:
     void Setup();

@@ -22,7 +22,12 @@
 #include "game/player/CostumeManager.h"
 #include "game/player/PlayerManager.h"
 #include "game/scene/SceneHelpers.h"
+#include "game/services/AdmobManager.h"
+#include "game/services/RateManager.h"
 #include "game/services/SoundManager.h"
+#include "platform/popups/ScriptedPopups.h"
+#include "platform/url/ScriptedUrlOpener.h"
+#include "platform/ads/ScriptedAds.h"
 
 namespace flonkit {
 namespace {
@@ -79,6 +84,11 @@ template <class T>
 T& AddManager(engine::Scene& scene, GameObject& managers, const char* name) {
     return Child(scene, managers, name).AddComponent<T>();
 }
+
+// Placeholders in the ad network's unit form until the build's configuration gives real ones.
+constexpr const char* kBannerAdUnitId = "placeholder-pub-0000000000000000/0000000001";
+constexpr const char* kInterstitialAdUnitId = "placeholder-pub-0000000000000000/0000000002";
+constexpr const char* kRewardedAdUnitId = "placeholder-pub-0000000000000000/0000000003";
 
 // The hoop: a horizontal rim the ball drops through, two volumes inside it that see the pass.
 GameObject& AddHoop(engine::Scene& scene, GameObject& tile) {
@@ -245,6 +255,10 @@ engine::GameObject& MakeBallTemplate(engine::Scene& scene, CostumeManager& costu
 GameManager& BuildGameScene(engine::Engine& engine) {
     engine::Scene& scene = engine.GetScene();
     engine.SystemOf<engine::PhysicsWorld>().SetGravity({0, scene::kGravity, 0});
+    // Services the application did not install: ones that never answer by themselves.
+    if (!engine.GetSystem<platform::Popups>()) engine.AddSystem<platform::ScriptedPopups>(engine);
+    if (!engine.GetSystem<platform::UrlOpener>()) engine.AddSystem<platform::ScriptedUrlOpener>(engine);
+    if (!engine.GetSystem<platform::Ads>()) engine.AddSystem<platform::ScriptedAds>(engine);
     scene.BeginBuild();
 
     // The managers, each wired into the game manager as it is made.
@@ -259,6 +273,11 @@ GameManager& BuildGameScene(engine::Engine& engine) {
     gm.colorChanger = &AddManager<ColorChanger>(scene, managers, "ColorChanger");
     gm.hsvColorChanger = &AddManager<HSVColorChanger>(scene, managers, "HSVColorChanger");
     AddManager<ParticleManager>(scene, managers, "ParticleManager");
+    gm.rateManager = &AddManager<RateManager>(scene, managers, "RateManager");
+    gm.admobManager = &AddManager<AdmobManager>(scene, managers, "AdmobManager");
+    gm.admobManager->bannerAdUnitId = kBannerAdUnitId;
+    gm.admobManager->interstitialAdUnitId = kInterstitialAdUnitId;
+    gm.admobManager->rewardedAdUnitId = kRewardedAdUnitId;
 
     // Colours of the sky.
     auto colors = art::BackgroundColors();

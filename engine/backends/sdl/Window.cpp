@@ -27,6 +27,21 @@ bool IsSoftwareRenderer(const char* renderer) {
     return false;
 }
 
+// The drivers that put a window on a screen somebody looks at; SDL would otherwise carry on
+// with its offscreen or KMS driver and run a game nobody sees.
+bool ShowsOnADesktop(const char* driver) {
+    if (!driver) return false;
+    std::string d = driver;
+    for (const char* name : {"x11", "wayland", "windows", "cocoa"})
+        if (d == name) return true;
+    return false;
+}
+
+bool EnvSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
 void SetGlAttributes(int samples) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -64,10 +79,29 @@ Window::Window(WindowConfig config) : sdl_(std::make_unique<Sdl>()) {
         setenv("LP_NUM_THREADS", std::to_string(config.softwareRasterThreads).c_str(), /*overwrite=*/0);
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches are read as touches, not twice
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // A driver the user names in SDL_VIDEODRIVER is taken as asked for, whatever it is.
+    const bool driverChosen = EnvSet("SDL_VIDEODRIVER");
+#if defined(__unix__) && !defined(__APPLE__)
+    if (!driverChosen && !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY")) {
+        error_ = WindowError::NoDisplay;
+        errorText_ = "DISPLAY and WAYLAND_DISPLAY are not set";
+        return;
+    }
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error_ = WindowError::VideoInitFailed;
         errorText_ = SDL_GetError();
         Log().error("window: SDL video init failed: {}", errorText_);
+        return;
+    }
+    videoStarted_ = true;
+    if (!driverChosen && !ShowsOnADesktop(SDL_GetCurrentVideoDriver())) {
+        error_ = WindowError::NoDisplay;
+        std::string asked;
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+            if (EnvSet(name)) asked += (asked.empty() ? "" : ", ") + std::string(name) + "=" + std::getenv(name);
+        errorText_ = (asked.empty() ? std::string("no display is set") : asked + " did not answer") +
+                     "; SDL offered only its '" + SDL_GetCurrentVideoDriver() + "' driver";
         return;
     }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -119,6 +153,7 @@ Window::Window(WindowConfig config) : sdl_(std::make_unique<Sdl>()) {
         return;
     }
     SDL_GL_MakeCurrent(sdl_->window, sdl_->context);
+    hidden_ = config.hidden;
     if (msaaSamples_ > 0) glEnable(GL_MULTISAMPLE);
     Log().debug("window: GL {} on {}, {}x MSAA", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)), msaaSamples_);
@@ -127,7 +162,7 @@ Window::Window(WindowConfig config) : sdl_(std::make_unique<Sdl>()) {
 Window::~Window() {
     if (sdl_->context) SDL_GL_DeleteContext(sdl_->context);
     if (sdl_->window) SDL_DestroyWindow(sdl_->window);
-    if (error_ != WindowError::VideoInitFailed) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 Vector2 Window::DrawableSize() const {
@@ -143,7 +178,7 @@ void Window::ApplyVSync(int count) {
     if (SDL_GL_SetSwapInterval(count > 0 ? 1 : 0) != 0 && count > 0) Log().info("window: vsync unavailable");
 }
 
-bool Window::PollEvents(Engine& engine) {
+bool Window::PollEvents(Engine& engine, int waitMs) {
     Input& input = engine.GetInput();
     Vector2 drawable = DrawableSize();
     input.SetScreenSize(drawable);
@@ -160,8 +195,16 @@ bool Window::PollEvents(Engine& engine) {
         input.ReleasePointer(centre);
         spaceHeld_ = false;
     }
+    // Going to the background and coming back are told to the engine once each, whichever of
+    // the window's events (hidden, minimised, restored, shown) come and in whatever order.
+    auto setBackground = [&](bool& flag, bool value) {
+        bool was = InBackground();
+        flag = value;
+        if (InBackground() != was) engine.SetApplicationPaused(InBackground());
+    };
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    bool got = waitMs > 0 ? SDL_WaitEventTimeout(&e, waitMs) != 0 : SDL_PollEvent(&e) != 0;
+    for (; got; got = SDL_PollEvent(&e) != 0) {
         switch (e.type) {
             case SDL_QUIT:
                 quit_ = true;
@@ -215,18 +258,22 @@ bool Window::PollEvents(Engine& engine) {
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_MINIMIZED:
-                        minimised_ = true;
-                        engine.SetApplicationPaused(true);
+                        setBackground(minimised_, true);
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                        setBackground(minimised_, false);
+                        break;
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        setBackground(hidden_, true);
+                        break;
+                    case SDL_WINDOWEVENT_SHOWN:
+                        setBackground(hidden_, false);
                         break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         engine.SetApplicationPaused(true);
                         break;
-                    case SDL_WINDOWEVENT_RESTORED:
-                        minimised_ = false;
-                        engine.SetApplicationPaused(false);
-                        break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
-                        if (!minimised_) engine.SetApplicationPaused(false);
+                        if (!InBackground()) engine.SetApplicationPaused(false);
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         input.SetScreenSize(DrawableSize());

@@ -30,7 +30,9 @@ struct WindowConfig {
     std::optional<std::chrono::steady_clock::time_point> launchTime;
 };
 
-enum class WindowError { None, VideoInitFailed, WindowCreateFailed, ContextCreateFailed };
+// NoDisplay: nothing to show a window on (no X or Wayland display); SDL's offscreen, KMS and
+// dummy drivers are not used for that unless SDL_VIDEODRIVER names them.
+enum class WindowError { None, NoDisplay, VideoInitFailed, WindowCreateFailed, ContextCreateFailed };
 
 class Window {
 public:
@@ -51,8 +53,12 @@ public:
     // Applies the engine's VSyncCount (0 off, 1 every refresh, ...).
     void ApplyVSync(int count);
     // Reads all pending events into the engine's Input and pause state and writes the screen
-    // size. Returns false once the window was asked to close.
-    bool PollEvents(Engine& engine);
+    // size; with `waitMs` > 0 first sleeps until an event comes, at most that long. Returns
+    // false once the window was asked to close.
+    bool PollEvents(Engine& engine, int waitMs = 0);
+    // Hidden or minimised: the application is in the background (the engine is told through
+    // SetApplicationPaused when this changes) and there is nothing to draw for.
+    bool InBackground() const { return minimised_ || hidden_; }
     bool QuitRequested() const { return quit_; }
     // Shows the frame drawn; the first call logs "first frame presented after N ms".
     void Present();
@@ -73,6 +79,8 @@ private:
     bool mouseHeld_ = false;
     long long touchId_ = -1;
     bool minimised_ = false;
+    bool hidden_ = false;
+    bool videoStarted_ = false;
     double firstPresentMs_ = -1;
     std::chrono::steady_clock::time_point launch_;
     int vsync_ = -2;
