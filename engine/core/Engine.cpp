@@ -26,7 +26,10 @@ void Engine::SetApplicationPaused(bool paused) {
     pendingPause_ = paused;
 }
 
-void Engine::Shutdown() { store_.Flush(); }
+void Engine::Shutdown() {
+    store_.Flush();
+    for (auto& system : systems_) system->Shutdown();
+}
 
 void Engine::Frame(float realSeconds) {
     Time& t = time_;

@@ -65,7 +65,8 @@ public:
     // The game asks to quit; the loop ends after this frame and the store is flushed.
     void Quit() { quitRequested_ = true; }
     bool QuitRequested() const { return quitRequested_; }
-    // Flushes the settings store; called when the application ends.
+    // Flushes the settings store and lets every system close its files; called when the
+    // application ends.
     void Shutdown();
 
     template <class T, class... Args>

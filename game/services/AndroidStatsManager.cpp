@@ -32,6 +32,22 @@ void AndroidStatsManager::UseIdentifiers(const GamesServiceConfig& ids) {
     for (std::size_t i = 0; i < ids.achievements.size(); ++i) *fields[i] = ids.achievements[i];
 }
 
+std::vector<platform::GamesAchievementDefinition> GamesConsole(const GamesServiceConfig& ids) {
+    struct Entry {
+        const char* name;
+        int steps;
+    };
+    constexpr Entry kEntries[] = {
+        {"First bronze", 2},     {"First silver", 2},      {"First gold", 2},        {"10 bronze runs", 10},
+        {"10 silver runs", 10},  {"10 gold runs", 10},     {"25 bronze runs", 25},   {"25 silver runs", 25},
+        {"25 gold runs", 25},    {"1,000 points", 10000},  {"10,000 points", 10000}, {"25,000 points", 10000},
+    };  // in the order of kAchievementNames
+    std::vector<platform::GamesAchievementDefinition> console;
+    for (std::size_t i = 0; i < ids.achievements.size(); ++i)
+        console.push_back({ids.achievements[i], kEntries[i].name, kEntries[i].steps});
+    return console;
+}
+
 void AndroidStatsManager::Start() {
     platform::GamesService* games = Service();
     if (!games) return;

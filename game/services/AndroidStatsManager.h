@@ -6,14 +6,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/routine/Routine.h"
 #include "engine/scene/Behaviour.h"
 #include "game/core/GameConfig.h"
-
-namespace platform {
-class GamesService;
-}
+#include "platform/games/DesktopGames.h"
 
 namespace flonkit {
 
@@ -50,5 +48,10 @@ private:
     // The games service, or null when none is installed.
     platform::GamesService* Service() const;
 };
+
+// The achievements as the games service's console must define them for these identifiers:
+// incremental, with 2 steps for the first medals, 10 and 25 for the medal counts and 10000
+// for the points. The desktop stand-in is given this list.
+std::vector<platform::GamesAchievementDefinition> GamesConsole(const GamesServiceConfig& ids);
 
 }  // namespace flonkit

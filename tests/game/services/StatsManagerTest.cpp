@@ -9,6 +9,7 @@
 #include "game/services/AndroidStatsManager.h"
 #include "game/services/IOSStatsManager.h"
 #include "game/services/StatsManager.h"
+#include "platform/games/DesktopGames.h"
 #include "platform/games/ScriptedGames.h"
 #include "support/HeadlessGame.h"
 
@@ -350,6 +351,31 @@ TEST(IOSStatsManager, ReportsPercentagesFromTheServicesProgressWithTheCompletion
             EXPECT_TRUE(reports[i].flag) << "asks the service to tell the player on completion";
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StatsManager, WithTheDesktopServiceARunsScoreAndStepsReachItUnderTheConsolesIdentifiers) {
+    engine::Simulation sim;
+    auto& games = sim.GetEngine().AddSystem<platform::DesktopGames>(
+        sim.GetEngine(), platform::DesktopGamesConfig{.latency = 0.2f,
+                                                      .achievements = flonkit::GamesConsole(flonkit::GamesServiceConfig{})});
+    flonkit::GameManager& game = flonkit::BuildGameScene(sim.GetEngine());
+    sim.RunFor(1);
+    flonkit::AndroidStatsManager& android = *game.statsManager->androidStatsManager;
+    ASSERT_TRUE(android.isConnected);
+    game.statsManager->ReportScore(120);
+    game.statsManager->RefreshLocalAchievements(120);
+    sim.RunFor(0.5);
+    EXPECT_EQ(games.Best(android.LEADERBOARD_ID), 120);
+    EXPECT_TRUE(games.Unlocked(android.ACHIEVEMENT3_FIRSTGOLD));
+    EXPECT_EQ(games.Steps(android.ACHIEVEMENT6_GOLD10), 1);
+    EXPECT_EQ(games.Steps(android.ACHIEVEMENT10_1KPOINTS), 1200);
+    EXPECT_EQ(games.Steps(android.ACHIEVEMENT12_25KPOINTS), 48);
+    game.statsManager->ShowLeaderBoards();
+    EXPECT_EQ(games.Showing(), platform::DesktopGames::Screen::Leaderboard);
 }
 
 }  // namespace
