@@ -24,6 +24,9 @@
 #include "game/core/GameManager.h"
 #include "game/course/GemManager.h"
 #include "game/scene/GameScene.h"
+#include "game/services/AndroidStatsManager.h"
+#include "game/services/StatsManager.h"
+#include "platform/games/DesktopGames.h"
 #include "platform/popups/DesktopPopups.h"
 #include "platform/url/DesktopUrlOpener.h"
 
@@ -191,6 +194,15 @@ private:
         if (!window_ || replaying_) return;
         engine.AddSystem<platform::DesktopUrlOpener>(engine);
         engine.AddSystem<platform::DesktopPopups>(engine);
+        // The games service keeps its own file next to the settings, as a real one keeps its state.
+        const DesktopGamesServiceConfig& games = o_.config.desktop.gamesService;
+        engine.AddSystem<platform::DesktopGames>(
+            engine, platform::DesktopGamesConfig{.signInSucceeds = games.signInSucceeds,
+                                                 .leaderboardLoadFails = games.leaderboardLoadFails,
+                                                 .latency = static_cast<float>(games.latency),
+                                                 .file = o_.dataDir.empty() ? o_.dataDir : o_.dataDir / "games.sqlite",
+                                                 .nowUtc = engine.GetClock().UtcNow(),
+                                                 .achievements = GamesConsole(o_.config.gamesService)});
     }
 
     // The recording's header: what the session starts from.
@@ -215,7 +227,9 @@ private:
         if (o_.engineDemo) {
             BuildEngineDemo(engine);
         } else {
-            BuildGameScene(engine);
+            GameManager& game = BuildGameScene(engine);
+            // The same identifiers as the desktop games service's console.
+            game.statsManager->androidStatsManager->UseIdentifiers(o_.config.gamesService);
             runs_ = &engine.GetScene().CreateObject("RunStarter").AddComponent<RunStarter>();
             runs_->runsWanted = o_.autoplay ? o_.runs : 0;
             runs_->onRunEnded = [](int index, const RunResult& r) {

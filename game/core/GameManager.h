@@ -25,6 +25,7 @@ class HSVColorChanger;
 class PlayerManager;
 class RateManager;
 class SoundManager;
+class StatsManager;
 class WaterManager;
 
 class GameManager final : public engine::Behaviour {
@@ -78,6 +79,7 @@ public:
     // manager is a field here and one line in BuildGameScene).
     DataManager* dataManager = nullptr;
     SoundManager* soundManager = nullptr;
+    StatsManager* statsManager = nullptr;
     RateManager* rateManager = nullptr;
     AdmobManager* admobManager = nullptr;
     GroundManager* groundManager = nullptr;

@@ -23,8 +23,12 @@
 #include "game/player/PlayerManager.h"
 #include "game/scene/SceneHelpers.h"
 #include "game/services/AdmobManager.h"
+#include "game/services/AndroidStatsManager.h"
+#include "game/services/IOSStatsManager.h"
 #include "game/services/RateManager.h"
 #include "game/services/SoundManager.h"
+#include "game/services/StatsManager.h"
+#include "platform/games/ScriptedGames.h"
 #include "platform/popups/ScriptedPopups.h"
 #include "platform/url/ScriptedUrlOpener.h"
 #include "platform/ads/ScriptedAds.h"
@@ -259,6 +263,7 @@ GameManager& BuildGameScene(engine::Engine& engine) {
     if (!engine.GetSystem<platform::Popups>()) engine.AddSystem<platform::ScriptedPopups>(engine);
     if (!engine.GetSystem<platform::UrlOpener>()) engine.AddSystem<platform::ScriptedUrlOpener>(engine);
     if (!engine.GetSystem<platform::Ads>()) engine.AddSystem<platform::ScriptedAds>(engine);
+    if (!engine.GetSystem<platform::GamesService>()) engine.AddSystem<platform::ScriptedGames>(engine);
     scene.BeginBuild();
 
     // The managers, each wired into the game manager as it is made.
@@ -278,6 +283,9 @@ GameManager& BuildGameScene(engine::Engine& engine) {
     gm.admobManager->bannerAdUnitId = kBannerAdUnitId;
     gm.admobManager->interstitialAdUnitId = kInterstitialAdUnitId;
     gm.admobManager->rewardedAdUnitId = kRewardedAdUnitId;
+    gm.statsManager = &AddManager<StatsManager>(scene, managers, "StatsManager");
+    gm.statsManager->androidStatsManager = &AddManager<AndroidStatsManager>(scene, managers, "AndroidStatsManager");
+    gm.statsManager->iosStatsManager = &AddManager<IOSStatsManager>(scene, managers, "IOSStatsManager");
 
     // Colours of the sky.
     auto colors = art::BackgroundColors();

@@ -6,6 +6,7 @@
 #include "engine/core/Simulation.h"
 #include "engine/render/Camera.h"
 #include "platform/ads/DesktopAds.h"
+#include "support/Click.h"
 
 namespace {
 
@@ -45,17 +46,7 @@ struct Desk {
     void Seconds(double s) { sim.RunFor(s); }
     bool Heard(const std::string& what) const { return std::find(heard.begin(), heard.end(), what) != heard.end(); }
     // Press and release at a point as a player would; true when the game saw either.
-    bool Click(engine::Vector2 at) {
-        const engine::Input& in = sim.GetEngine().GetInput();
-        bool seen = false;
-        sim.beforeFrame = [&](std::int64_t) { seen |= in.PointerDown() || in.PointerUp(); };
-        sim.PressPointer(at);
-        sim.Step(1);
-        sim.ReleasePointer(at);
-        sim.Step(2);
-        sim.beforeFrame = nullptr;
-        return seen;
-    }
+    bool Click(engine::Vector2 at) { return testing_support::Click(sim, at); }
     engine::Vector2 ButtonCentre(const std::string& name) {
         for (auto& b : platform::OverlayLayer::Of(sim.GetEngine()).VisibleButtons())
             if (b.name == name) return b.Centre();
