@@ -1,16 +1,27 @@
 #include "app/Replay.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <bit>
+#include <cerrno>
+#include <charconv>
 #include <cinttypes>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string_view>
 #include <variant>
 
 namespace flonkit {
 namespace {
 
-constexpr const char* kMagic = "flonkit-replay 1";
+// Version 1 held the frame count up front and the frame lengths in one block at the end, and
+// no end state; version 2 is streamed and ends with the state the session reached.
+constexpr std::string_view kMagicV1 = "flonkit-replay 1";
+constexpr std::string_view kMagic = "flonkit-replay 2";
 
 const char* KindName(engine::InputEvent::Kind k) {
     switch (k) {
@@ -23,11 +34,15 @@ const char* KindName(engine::InputEvent::Kind k) {
     return "?";
 }
 
-std::optional<engine::InputEvent::Kind> KindFrom(const std::string& s) {
+std::optional<engine::InputEvent::Kind> KindFrom(std::string_view s) {
     using K = engine::InputEvent::Kind;
     for (K k : {K::PointerDown, K::PointerUp, K::Back, K::Pause, K::Resume})
         if (s == KindName(k)) return k;
     return std::nullopt;
+}
+
+bool IsPointer(engine::InputEvent::Kind k) {
+    return k == engine::InputEvent::Kind::PointerDown || k == engine::InputEvent::Kind::PointerUp;
 }
 
 // Floats travel as their exact bits, so a replay sees the very same numbers.
@@ -36,10 +51,15 @@ std::string Bits(float f) {
     std::snprintf(buf, sizeof buf, "%08" PRIx32, std::bit_cast<std::uint32_t>(f));
     return buf;
 }
-bool FromBits(const std::string& s, float& out) {
-    if (s.size() != 8) return false;
+
+bool IsLowerHex(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+bool FromBits(std::string_view s, float& out) {
     std::uint32_t u = 0;
-    if (std::sscanf(s.c_str(), "%" SCNx32, &u) != 1) return false;
+    if (s.size() != 8 || !IsLowerHex(s)) return false;
+    std::from_chars(s.data(), s.data() + s.size(), u, 16);
     out = std::bit_cast<float>(u);
     return true;
 }
@@ -53,115 +73,429 @@ std::string Hex(std::string_view text) {
     }
     return out.empty() ? "-" : out;
 }
-bool FromHex(const std::string& s, std::string& out) {
+bool FromHex(std::string_view s, std::string& out) {
     out.clear();
     if (s == "-") return true;
-    if (s.size() % 2) return false;
-    auto nibble = [](char c) { return c >= '0' && c <= '9' ? c - '0' : (c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1); };
-    for (std::size_t i = 0; i < s.size(); i += 2) {
-        int hi = nibble(s[i]), lo = nibble(s[i + 1]);
-        if (hi < 0 || lo < 0) return false;
-        out += static_cast<char>(hi * 16 + lo);
-    }
+    if (s.size() % 2 || !IsLowerHex(s)) return false;
+    auto nibble = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+    for (std::size_t i = 0; i < s.size(); i += 2) out += static_cast<char>(nibble(s[i]) * 16 + nibble(s[i + 1]));
     return true;
 }
 
+// A whole word as a decimal number: no sign where none belongs, nothing after it.
+template <typename T>
+ReplayError Number(std::string_view s, T& out, int base = 10) {
+    if (s.empty()) return ReplayError::Malformed;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out, base);
+    if (ec == std::errc::result_out_of_range) return ReplayError::OutOfRange;
+    if (ec != std::errc{} || end != s.data() + s.size()) return ReplayError::Malformed;
+    return ReplayError::None;
+}
+
+bool IsFrameLength(float seconds) { return seconds >= kShortestFrame && seconds <= kLongestFrame; }  // NaN fails
+
+// Reads lines of at most kLongestLine bytes and at most kLargestRecording in all.
+class LineReader {
+public:
+    explicit LineReader(std::FILE* in) : in_(in) {}
+    // Cut: a last line without its newline, as a session killed mid-write leaves it.
+    enum class Result { Line, End, Cut, TooLong, TooLarge, ReadFailed };
+    Result Next(std::string& line) {
+        line.clear();
+        for (;;) {
+            int c = getc_unlocked(in_);
+            if (c == EOF) {
+                if (std::ferror(in_)) return Result::ReadFailed;
+                return line.empty() ? Result::End : Result::Cut;
+            }
+            if (++bytes_ > kLargestRecording) return Result::TooLarge;
+            if (c == '\n') return Result::Line;
+            if (line.size() == kLongestLine) return Result::TooLong;
+            line += static_cast<char>(c);
+        }
+    }
+
+private:
+    std::FILE* in_;
+    std::uintmax_t bytes_ = 0;
+};
+
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t start = 0;
+    while (start <= line.size()) {
+        std::size_t space = line.find(' ', start);
+        if (space == std::string_view::npos) space = line.size();
+        words.push_back(line.substr(start, space - start));
+        start = space + 1;
+    }
+    return words;
+}
+
+// Reads the lines after the first one into a recording.
+class Parser {
+public:
+    Parser(Recording& r, bool v1) : r_(r), v1_(v1) {}
+
+    ReplayError Line(std::string_view line) {
+        if (line.empty()) return ReplayError::None;
+        if (r_.end) return ReplayError::Malformed;  // nothing follows the end
+        if (v1LengthsLeft_ > 0) {
+            --v1LengthsLeft_;
+            return Frames(1, line);
+        }
+        std::vector<std::string_view> w = Words(line);
+        std::string_view key = w[0];
+        if (key == "seed" && w.size() == 2 && !seen_.seed) {
+            seen_.seed = true;
+            return Number(w[1], r_.seed);
+        }
+        if (key == "frame" && w.size() == 2 && !seen_.frame) {
+            seen_.frame = true;
+            if (!FromBits(w[1], r_.frameSeconds)) return ReplayError::Malformed;
+            return IsFrameLength(r_.frameSeconds) ? ReplayError::None : ReplayError::OutOfRange;
+        }
+        if (key == "setting" && w.size() == 4) return Setting(w[1], w[2], w[3]);
+        if (key == "event" && w.size() == 5) return Event(w);
+        if (v1_) {
+            if (key == "frames" && w.size() == 2 && !seen_.frames) {
+                seen_.frames = true;
+                ReplayError e = Number(w[1], v1Frames_);
+                if (e != ReplayError::None) return e;
+                return v1Frames_ >= 0 && v1Frames_ <= kMostFrames ? ReplayError::None : ReplayError::OutOfRange;
+            }
+            if (key == "lengths" && w.size() == 2 && !seen_.lengths) {
+                seen_.lengths = true;
+                ReplayError e = Number(w[1], v1LengthsLeft_);
+                if (e != ReplayError::None) return e;
+                return v1LengthsLeft_ >= 0 && v1LengthsLeft_ <= kMostFrames ? ReplayError::None
+                                                                            : ReplayError::OutOfRange;
+            }
+            return ReplayError::Malformed;
+        }
+        if (w.size() == 1) return Frames(1, key);
+        if (key == "span" && w.size() == 3) {
+            std::int64_t count = 0;
+            ReplayError e = Number(w[1], count);
+            if (e != ReplayError::None) return e;
+            if (count < 1) return ReplayError::OutOfRange;
+            return Frames(count, w[2]);
+        }
+        if (key == "end" && w.size() == 7 && w[1] == "frames" && w[3] == "score" && w[5] == "state") return End(w);
+        return ReplayError::Malformed;
+    }
+
+    // After the last line: what only the whole file can tell.
+    ReplayError Finish() {
+        if (!seen_.seed || !seen_.frame) return ReplayError::Malformed;
+        if (v1LengthsLeft_ > 0) return ReplayError::Malformed;  // the lengths block was cut short
+        if (v1_) {
+            // The frames beyond the lengths (all of them, headless) took the usual length.
+            if (r_.Frames() > v1Frames_) return ReplayError::OutOfRange;
+            r_.AddFrames(v1Frames_ - r_.Frames(), r_.frameSeconds);
+        }
+        return ReplayError::None;
+    }
+
+private:
+    ReplayError Frames(std::int64_t count, std::string_view bits) {
+        float seconds = 0;
+        if (!FromBits(bits, seconds)) return ReplayError::Malformed;
+        if (!IsFrameLength(seconds) || count > kMostFrames - r_.Frames()) return ReplayError::OutOfRange;
+        r_.AddFrames(count, seconds);
+        return ReplayError::None;
+    }
+
+    ReplayError Setting(std::string_view kind, std::string_view name, std::string_view value) {
+        std::string key;
+        if (!FromHex(name, key) || key.empty()) return ReplayError::Malformed;
+        if (kind == "int") {
+            std::int32_t i = 0;
+            ReplayError e = Number(value, i);
+            if (e == ReplayError::None) r_.settings.emplace_back(key, i);
+            return e;
+        }
+        if (kind == "float") {
+            float f = 0;
+            if (!FromBits(value, f)) return ReplayError::Malformed;
+            if (!std::isfinite(f)) return ReplayError::OutOfRange;
+            r_.settings.emplace_back(key, f);
+            return ReplayError::None;
+        }
+        if (kind == "text") {
+            std::string text;
+            if (!FromHex(value, text)) return ReplayError::Malformed;
+            r_.settings.emplace_back(key, text);
+            return ReplayError::None;
+        }
+        return ReplayError::Malformed;
+    }
+
+    ReplayError Event(const std::vector<std::string_view>& w) {
+        Recording::Event e{};
+        ReplayError number = Number(w[1], e.frame);
+        if (number != ReplayError::None) return number;
+        auto kind = KindFrom(w[2]);
+        if (!kind || !FromBits(w[3], e.event.position.x) || !FromBits(w[4], e.event.position.y))
+            return ReplayError::Malformed;
+        e.event.kind = *kind;
+        // Events come in the order of their frames, within the session's frames.
+        std::int64_t previous = r_.events.empty() ? 1 : r_.events.back().frame;
+        if (e.frame < previous || e.frame > kMostFrames) return ReplayError::OutOfRange;
+        float x = e.event.position.x, y = e.event.position.y;
+        bool onScreen = std::abs(x) <= kFarthestPointer && std::abs(y) <= kFarthestPointer;  // NaN fails
+        bool placeless = std::bit_cast<std::uint32_t>(x) == 0 && std::bit_cast<std::uint32_t>(y) == 0;
+        if (IsPointer(*kind) ? !onScreen : !placeless) return ReplayError::OutOfRange;
+        r_.events.push_back(e);
+        return ReplayError::None;
+    }
+
+    ReplayError End(const std::vector<std::string_view>& w) {
+        EndState end;
+        for (ReplayError e : {Number(w[2], end.frames), Number(w[4], end.score)})
+            if (e != ReplayError::None) return e;
+        if (w[6].size() != 16 || !IsLowerHex(w[6])) return ReplayError::Malformed;
+        Number(w[6], end.stateHash, 16);
+        // The end speaks of exactly the frames before it, and of a score a run can reach.
+        if (end.frames != r_.Frames() || end.score < 0) return ReplayError::OutOfRange;
+        if (!r_.events.empty() && r_.events.back().frame > end.frames) return ReplayError::OutOfRange;
+        r_.end = end;
+        return ReplayError::None;
+    }
+
+    Recording& r_;
+    bool v1_;
+    struct {
+        bool seed = false, frame = false, frames = false, lengths = false;
+    } seen_;
+    std::int64_t v1Frames_ = 0;
+    std::int64_t v1LengthsLeft_ = 0;
+};
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
 }  // namespace
 
+const char* Describe(ReplayError error) {
+    switch (error) {
+        case ReplayError::None: return "no error";
+        case ReplayError::CannotOpen: return "it cannot be opened";
+        case ReplayError::NotAFile: return "it is not a regular file";
+        case ReplayError::TooLarge: return "it is larger than a recording can be (64 MiB)";
+        case ReplayError::NotARecording: return "it does not begin like a recording";
+        case ReplayError::LineTooLong: return "a line is longer than a recording's can be (64 KiB)";
+        case ReplayError::Malformed: return "a line is not one of a recording's";
+        case ReplayError::OutOfRange: return "a value is outside what a session produces";
+        case ReplayError::WriteFailed: return "it could not be written";
+    }
+    return "?";
+}
+
+float Recording::FrameLength(std::int64_t frame) const {
+    auto it = std::lower_bound(spans.begin(), spans.end(), frame,
+                               [](const Span& s, std::int64_t f) { return s.lastFrame < f; });
+    return frame >= 1 && it != spans.end() ? it->seconds : frameSeconds;
+}
+
+void Recording::AddFrames(std::int64_t count, float seconds) {
+    if (count <= 0) return;
+    if (!spans.empty() && std::bit_cast<std::uint32_t>(spans.back().seconds) == std::bit_cast<std::uint32_t>(seconds))
+        spans.back().lastFrame += count;
+    else
+        spans.push_back({Frames() + count, seconds});
+}
+
+std::filesystem::path PartialPath(const std::filesystem::path& file) {
+    std::filesystem::path partial = file;
+    partial += ".partial";
+    return partial;
+}
+
 ReplayError SaveRecording(const Recording& r, const std::filesystem::path& file) {
-    std::ofstream out(file);
-    if (!out) return ReplayError::CannotOpen;
-    out << kMagic << "\n";
-    out << "seed " << r.seed << "\n";
-    out << "frame " << Bits(r.frameSeconds) << "\n";
-    out << "frames " << r.frames << "\n";
-    // Keys and texts travel as hex, so any byte survives.
-    for (const auto& [key, value] : r.settings) {
-        if (auto* i = std::get_if<std::int32_t>(&value)) out << "setting int " << Hex(key) << " " << *i << "\n";
-        if (auto* f = std::get_if<float>(&value)) out << "setting float " << Hex(key) << " " << Bits(*f) << "\n";
-        if (auto* t = std::get_if<std::string>(&value)) out << "setting text " << Hex(key) << " " << Hex(*t) << "\n";
+    RecordingWriter writer;
+    if (ReplayError e = writer.Open(file); e != ReplayError::None) return e;
+    writer.WriteHeader(r);
+    std::int64_t done = 0;
+    for (const Recording::Span& s : r.spans) {
+        writer.AddFrames(s.lastFrame - done, s.seconds);
+        done = s.lastFrame;
     }
-    for (const auto& e : r.events)
-        out << "event " << e.frame << " " << KindName(e.event.kind) << " " << Bits(e.event.position.x) << " "
-            << Bits(e.event.position.y) << "\n";
-    if (!r.frameLengths.empty()) {
-        out << "lengths " << r.frameLengths.size() << "\n";
-        for (float f : r.frameLengths) out << Bits(f) << "\n";
-    }
-    out.flush();
-    return out ? ReplayError::None : ReplayError::WriteFailed;
+    for (const Recording::Event& e : r.events) writer.AddEvent(e);
+    return writer.Finish(r.end);
 }
 
 ReplayError LoadRecording(const std::filesystem::path& file, Recording& r, int* lineOut) {
-    std::ifstream in(file);
-    if (!in) return ReplayError::CannotOpen;
-    std::string line;
-    int number = 1;
+    int number = 0;
     auto fail = [&](ReplayError e) {
         if (lineOut) *lineOut = number;
         return e;
     };
-    if (!std::getline(in, line) || line != kMagic) return fail(ReplayError::NotARecording);
-    r = Recording{};
-    while (std::getline(in, line)) {
+    // Without O_NONBLOCK a pipe would hold the open until someone writes into it.
+    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(ReplayError::CannotOpen);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(ReplayError::NotAFile);
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > kLargestRecording) {
+        ::close(fd);
+        return fail(ReplayError::TooLarge);
+    }
+    std::unique_ptr<std::FILE, FileCloser> in(::fdopen(fd, "rb"));
+    if (!in) {
+        ::close(fd);
+        return fail(ReplayError::CannotOpen);
+    }
+    LineReader reader(in.get());
+    std::string line;
+    auto next = [&]() -> std::optional<ReplayError> {
         ++number;
-        if (line.empty()) continue;
-        std::istringstream words(line);
-        std::string key;
-        words >> key;
-        if (key == "seed") {
-            if (!(words >> r.seed)) return fail(ReplayError::Malformed);
-        } else if (key == "frame") {
-            std::string bits;
-            if (!(words >> bits) || !FromBits(bits, r.frameSeconds) || !(r.frameSeconds > 0))
-                return fail(ReplayError::Malformed);
-        } else if (key == "frames") {
-            if (!(words >> r.frames) || r.frames < 0) return fail(ReplayError::Malformed);
-        } else if (key == "setting") {
-            std::string kind, name, value, keyText;
-            if (!(words >> kind >> name >> value) || !FromHex(name, keyText) || keyText.empty())
-                return fail(ReplayError::Malformed);
-            if (kind == "int") {
-                try {
-                    r.settings.emplace_back(keyText, static_cast<std::int32_t>(std::stol(value)));
-                } catch (const std::exception&) {
-                    return fail(ReplayError::Malformed);
-                }
-            } else if (kind == "float") {
-                float f = 0;
-                if (!FromBits(value, f)) return fail(ReplayError::Malformed);
-                r.settings.emplace_back(keyText, f);
-            } else if (kind == "text") {
-                std::string text;
-                if (!FromHex(value, text)) return fail(ReplayError::Malformed);
-                r.settings.emplace_back(keyText, text);
-            } else {
-                return fail(ReplayError::Malformed);
-            }
-        } else if (key == "event") {
-            Recording::Event e{};
-            std::string kind, x, y;
-            if (!(words >> e.frame >> kind >> x >> y) || e.frame < 1) return fail(ReplayError::Malformed);
-            auto k = KindFrom(kind);
-            if (!k || !FromBits(x, e.event.position.x) || !FromBits(y, e.event.position.y))
-                return fail(ReplayError::Malformed);
-            e.event.kind = *k;
-            r.events.push_back(e);
-        } else if (key == "lengths") {
-            std::size_t n = 0;
-            if (!(words >> n) || n > 100'000'000) return fail(ReplayError::Malformed);
-            r.frameLengths.reserve(n);
-            for (std::size_t i = 0; i < n; ++i) {
-                ++number;
-                float f = 0;
-                if (!std::getline(in, line) || !FromBits(line, f) || !(f >= 0)) return fail(ReplayError::Malformed);
-                r.frameLengths.push_back(f);
-            }
-        } else {
-            return fail(ReplayError::Malformed);
+        switch (reader.Next(line)) {
+            case LineReader::Result::Line: return std::nullopt;
+            case LineReader::Result::End: return ReplayError::None;
+            case LineReader::Result::Cut: return ReplayError::None;  // never finished: not part of it
+            case LineReader::Result::TooLong: return ReplayError::LineTooLong;
+            case LineReader::Result::TooLarge: return ReplayError::TooLarge;  // it grew while read
+            case LineReader::Result::ReadFailed: return ReplayError::CannotOpen;
         }
+        return ReplayError::CannotOpen;
+    };
+    // (a first line cut short is no recording either)
+    if (auto stop = next()) return fail(*stop == ReplayError::None ? ReplayError::NotARecording : *stop);
+    if (line != kMagic && line != kMagicV1) return fail(ReplayError::NotARecording);
+    r = Recording{};
+    Parser parser(r, line == kMagicV1);
+    for (;;) {
+        if (auto stop = next()) {
+            if (*stop != ReplayError::None) return fail(*stop);
+            break;
+        }
+        if (ReplayError e = parser.Line(line); e != ReplayError::None) return fail(e);
+    }
+    if (ReplayError e = parser.Finish(); e != ReplayError::None) return fail(e);
+    return ReplayError::None;
+}
+
+RecordingWriter::~RecordingWriter() {
+    if (fd_ < 0) return;
+    if (headerWritten_) Flush();
+    ::close(fd_);
+    // A file that never got its header holds nothing worth keeping.
+    if (!headerWritten_) std::filesystem::remove(partial_);
+}
+
+ReplayError RecordingWriter::Open(const std::filesystem::path& file, std::string* why) {
+    file_ = file;
+    partial_ = PartialPath(file);
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        if (why) *why = "it is a folder";
+        return ReplayError::CannotOpen;
+    }
+    fd_ = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        if (why) *why = std::strerror(errno);
+        return ReplayError::CannotOpen;
     }
     return ReplayError::None;
+}
+
+bool RecordingWriter::Write(const std::string& line) {
+    if (failed_ || full_ || fd_ < 0) return false;
+    if (bytes_ + line.size() > kLargestRecording) {
+        full_ = true;
+        return false;
+    }
+    bytes_ += line.size();
+    buffer_ += line;
+    if (buffer_.size() >= kBufferBytes) WriteOut();
+    return !failed_;
+}
+
+// The buffer holds whole lines only, so the file never ends inside one unless the process dies
+// in the middle of this write (which a reader then leaves out).
+void RecordingWriter::WriteOut() {
+    std::size_t done = 0;
+    while (!failed_ && done < buffer_.size()) {
+        ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) failed_ = true;
+        else done += static_cast<std::size_t>(n);
+    }
+    buffer_.clear();
+}
+
+ReplayError RecordingWriter::WriteHeader(const Recording& r) {
+    headerWritten_ = true;
+    Write(std::string(kMagic) + "\n");
+    Write("seed " + std::to_string(r.seed) + "\n");
+    Write("frame " + Bits(r.frameSeconds) + "\n");
+    // Keys and texts travel as hex, so any byte survives.
+    for (const auto& [key, value] : r.settings) {
+        std::string line;
+        if (auto* i = std::get_if<std::int32_t>(&value)) line = "setting int " + Hex(key) + " " + std::to_string(*i);
+        if (auto* f = std::get_if<float>(&value)) line = "setting float " + Hex(key) + " " + Bits(*f);
+        if (auto* t = std::get_if<std::string>(&value)) line = "setting text " + Hex(key) + " " + Hex(*t);
+        // A reader would refuse it: better to say so now than after the session.
+        if (line.size() > kLongestLine) return ReplayError::LineTooLong;
+        Write(line + "\n");
+    }
+    return Flush();
+}
+
+void RecordingWriter::WritePendingSpan() {
+    if (pendingCount_ == 0) return;
+    Write(pendingCount_ == 1 ? Bits(pendingSeconds_) + "\n"
+                             : "span " + std::to_string(pendingCount_) + " " + Bits(pendingSeconds_) + "\n");
+    pendingCount_ = 0;
+}
+
+void RecordingWriter::AddFrames(std::int64_t count, float seconds) {
+    if (count > kMostFrames - frames_) full_ = true;
+    if (full_ || failed_ || count <= 0) return;
+    frames_ += count;
+    if (pendingCount_ > 0 && std::bit_cast<std::uint32_t>(seconds) == std::bit_cast<std::uint32_t>(pendingSeconds_)) {
+        pendingCount_ += count;
+        return;
+    }
+    WritePendingSpan();
+    pendingSeconds_ = seconds;
+    pendingCount_ = count;
+}
+
+void RecordingWriter::AddEvent(const Recording::Event& e) {
+    Write("event " + std::to_string(e.frame) + " " + KindName(e.event.kind) + " " + Bits(e.event.position.x) + " " +
+          Bits(e.event.position.y) + "\n");
+}
+
+ReplayError RecordingWriter::Flush() {
+    if (fd_ < 0) return ReplayError::WriteFailed;
+    WritePendingSpan();
+    WriteOut();
+    return failed_ ? ReplayError::WriteFailed : ReplayError::None;
+}
+
+ReplayError RecordingWriter::Finish(const std::optional<EndState>& end) {
+    if (fd_ < 0) return ReplayError::WriteFailed;
+    WritePendingSpan();
+    if (end && !full_) {
+        char line[96];
+        std::snprintf(line, sizeof line, "end frames %" PRId64 " score %d state %016" PRIx64 "\n", end->frames,
+                      end->score, end->stateHash);
+        Write(line);
+    }
+    // Durable before it takes the old file's place, so a crash cannot leave an empty file there.
+    WriteOut();
+    if (!failed_ && ::fsync(fd_) != 0) failed_ = true;
+    if (::close(fd_) != 0) failed_ = true;
+    fd_ = -1;
+    if (failed_) return ReplayError::WriteFailed;
+    std::error_code ec;
+    std::filesystem::rename(partial_, file_, ec);
+    return ec ? ReplayError::WriteFailed : ReplayError::None;
 }
 
 }  // namespace flonkit

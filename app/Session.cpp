@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "app/Bot.h"
 #include "app/EngineDemo.h"
@@ -37,178 +38,323 @@ std::string FloatBits(float f) {
 }
 
 // Notes every input the engine receives in a frame, for a recording.
-void NoteInput(engine::Engine& engine, std::int64_t frame, Recording& out) {
+void NoteInput(engine::Engine& engine, std::int64_t frame, RecordingWriter& out) {
     const engine::Input& in = engine.GetInput();
     using K = engine::InputEvent::Kind;
-    if (auto pause = engine.PendingPause()) out.events.push_back({frame, {*pause ? K::Pause : K::Resume, {}}});
-    if (in.PointerDown()) out.events.push_back({frame, {K::PointerDown, in.PointerPosition()}});
-    if (in.PointerUp()) out.events.push_back({frame, {K::PointerUp, in.PointerPosition()}});
-    if (in.BackPressed()) out.events.push_back({frame, {K::Back, {}}});
+    if (auto pause = engine.PendingPause()) out.AddEvent({frame, {*pause ? K::Pause : K::Resume, {}}});
+    if (in.PointerDown()) out.AddEvent({frame, {K::PointerDown, in.PointerPosition()}});
+    if (in.PointerUp()) out.AddEvent({frame, {K::PointerUp, in.PointerPosition()}});
+    if (in.BackPressed()) out.AddEvent({frame, {K::Back, {}}});
 }
 
-}  // namespace
-
-int RunSession(const SessionOptions& o, SessionSummary* summary) {
-    auto launch = std::chrono::steady_clock::now();
-    std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
-
-    Recording replay;
-    bool replaying = !o.replay.empty();
-    if (replaying) {
-        int line = 0;
-        if (LoadRecording(o.replay, replay, &line) != ReplayError::None) {
-            std::fprintf(stderr, "flonkit: %s is not a readable recording (line %d)\n", o.replay.string().c_str(), line);
-            return 2;
-        }
-    }
-
-    // The window comes first: the renderer's GL objects live in its context.
-    std::unique_ptr<engine::Window> window;
-    if (!o.headless) {
-        engine::WindowConfig wc;
-        wc.launchTime = launch;
-        // On software GL two rasterizer threads hold 120 fps for the game's scene; the engine
-        // demo's textured floor and translucent panel under its whole width need a third.
-        wc.softwareRasterThreads = o.engineDemo ? 3 : 2;
-        window = std::make_unique<engine::Window>(wc);
-        if (!window->IsOpen()) {
-            engine::Log().warn("no window ({}); running headless", window->ErrorText());
-            window.reset();
-        }
-    }
-
-    engine::SimulationConfig config;
-    std::uint64_t defaultSeed =
-        window ? static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) : 1;
-    config.seed = replaying ? replay.seed : o.seed.value_or(defaultSeed);
-    if (replaying) config.frameSeconds = replay.frameSeconds;
-    // A replay starts from the recorded settings, in memory, and leaves the player's own alone.
-    if (!replaying) config.dataDir = o.dataDir;
-    config.systemClock = window != nullptr && !replaying;
-
-    std::unique_ptr<engine::Simulation> sim;
-    try {
-        sim = std::make_unique<engine::Simulation>(config);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "flonkit: %s\n", e.what());
-        return 1;
-    }
-    engine::Engine& engine = sim->GetEngine();
-    if (sim->StoreOpenStatus() == engine::StoreStatus::RecoveredFromCorruption)
-        engine::Log().warn("the settings were damaged and have been set aside; starting with defaults");
-    if (replaying) {
-        for (const auto& [key, value] : replay.settings) {
-            if (auto* i = std::get_if<std::int32_t>(&value)) sim->Store().SetInt(key, *i);
-            if (auto* f = std::get_if<float>(&value)) sim->Store().SetFloat(key, *f);
-            if (auto* t = std::get_if<std::string>(&value)) sim->Store().SetText(key, *t);
-        }
-    }
-
-    if (window) {
-        auto& renderer = engine.AddSystem<engine::Renderer>(engine, std::make_unique<engine::GlBackend>());
-        engine.AddSystem<engine::AudioSystem>(engine, std::make_unique<engine::SdlAudioDevice>(),
-                                              engine::AudioSystemConfig{.openInBackground = true});
-        renderer.AddOverlayProvider(&engine.SystemOf<engine::UiSystem>());
-    }
-
-    // Nobody sees a headless frame: skip putting it together.
-    if (!window) engine.SystemOf<engine::Renderer>().SetCollectUnshownFrames(false);
-
-    Recording recording;
-    recording.seed = config.seed;
-    recording.frameSeconds = config.frameSeconds;
-    recording.settings = sim->Store().Snapshot();
-    bool recordingOn = !o.record.empty();
-
-    RunStarter* runs = nullptr;
-    if (o.engineDemo) {
-        BuildEngineDemo(engine);
-    } else {
-        BuildGameScene(engine);
-        runs = &engine.GetScene().CreateObject("RunStarter").AddComponent<RunStarter>();
-        runs->runsWanted = o.autoplay ? o.runs : 0;
-        runs->onRunEnded = [&](int index, const RunResult& r) {
-            std::printf("run %d: score %d, gems %d, %.1f s\n", index, r.score, r.gems, r.seconds);
-            std::fflush(stdout);
-        };
-    }
-
-    if (replaying) {
-        for (const auto& e : replay.events) sim->Schedule(e.frame, e.event);
-    }
-    Bot bot(config.seed);
-    sim->beforeFrame = [&](std::int64_t frame) {
-        if (recordingOn) NoteInput(engine, frame, recording);
-    };
-
-    engine::FramePacer pacer;
-    auto wallStart = std::chrono::steady_clock::now();
-    auto last = wallStart;
-    bool first = true;
-    bool screenshotTaken = false;
-    // How steady the window's frames came: gaps of more than one and a half frame intervals.
+// How steady the window's frames came: gaps of more than one and a half frame intervals.
+struct FrameSteadiness {
     long long lateFrames = 0;
     float longestGap = 0;
     std::int64_t longestAt = 0;
-    while (!gStopRequested && !engine.QuitRequested()) {
-        if (o.quitAfter > 0 && engine.GetTime().GameTime() >= o.quitAfter) break;
-        if (runs && o.autoplay && o.runs > 0 && static_cast<int>(runs->results.size()) >= o.runs) break;
-        if (replaying && sim->FrameCount() >= replay.frames) break;
-        if (window && !window->PollEvents(engine)) break;
 
-        float seconds = config.frameSeconds;
-        if (replaying) {
-            seconds = replay.FrameLength(sim->FrameCount() + 1);
-        } else if (window) {
+    // `seconds` is the gap before frame `frame`.
+    void Note(float seconds, std::int64_t frame, int targetFrameRate) {
+        if (seconds > longestGap) longestAt = frame;
+        longestGap = std::max(longestGap, seconds);
+        if (seconds > 1.5f / static_cast<float>(targetFrameRate)) ++lateFrames;
+    }
+};
+
+// One session from the command line's options to its summary line, in the order it runs.
+class Session {
+public:
+    explicit Session(const SessionOptions& options)
+        : o_(options), launch_(std::chrono::steady_clock::now()), replaying_(!options.replay.empty()) {}
+
+    int Run(SessionSummary* summary) {
+        std::signal(SIGINT, RequestStop);
+        std::signal(SIGTERM, RequestStop);
+        if (!LoadReplay()) return 2;
+        if (!OpenRecording()) return 1;
+        OpenWindow();  // the window comes first: the renderer's GL objects live in its context
+        if (!StartSimulation()) return 1;
+        AddBackends();
+        if (!StartRecording()) return 1;
+        BuildScene();
+        RunFrames();
+        LogFrameSteadiness();
+        FinishRecording();
+        PrintSummary(summary);
+        CheckReplayEnd();
+        sim_.reset();  // flushes the settings before the window goes
+        return exitCode_;
+    }
+
+private:
+    // Reads the recording to play back; false (with a message) when it cannot be played.
+    bool LoadReplay() {
+        if (!replaying_) return true;
+        int line = 0;
+        if (ReplayError e = LoadRecording(o_.replay, replay_, &line); e != ReplayError::None) {
+            std::fprintf(stderr, "flonkit: %s is not a readable recording: %s (line %d)\n", o_.replay.string().c_str(),
+                         Describe(e), line);
+            return false;
+        }
+        if (!replay_.end)
+            std::fprintf(stderr,
+                         "flonkit: warning: %s is incomplete: it has no end state (the session that made it was "
+                         "killed, or it is older), so its %lld frames replay with nothing to check them against\n",
+                         o_.replay.string().c_str(), static_cast<long long>(replay_.Frames()));
+        return true;
+    }
+
+    // Creates the recording's file before anything runs, so a path that cannot be written is
+    // known at once rather than after the whole session.
+    bool OpenRecording() {
+        if (o_.record.empty()) return true;
+        writer_ = std::make_unique<RecordingWriter>();
+        std::string why;
+        if (writer_->Open(o_.record, &why) != ReplayError::None) {
+            std::fprintf(stderr, "flonkit: cannot record to %s: %s\n", o_.record.string().c_str(), why.c_str());
+            return false;
+        }
+        return true;
+    }
+
+    void OpenWindow() {
+        if (o_.headless) return;
+        engine::WindowConfig wc;
+        wc.title = GameManager::GAME_NAME;
+        wc.launchTime = launch_;
+        // On software GL two rasterizer threads hold 120 fps for the game's scene; the engine
+        // demo's textured floor and translucent panel under its whole width need a third.
+        wc.softwareRasterThreads = o_.engineDemo ? 3 : 2;
+        window_ = std::make_unique<engine::Window>(wc);
+        if (!window_->IsOpen()) {
+            engine::Log().warn("no window ({}); running headless", window_->ErrorText());
+            window_.reset();
+        }
+    }
+
+    // The engine with its clock, store and seed; false (with a message) when it cannot start.
+    bool StartSimulation() {
+        std::uint64_t defaultSeed =
+            window_ ? static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) : 1;
+        config_.seed = replaying_ ? replay_.seed : o_.seed.value_or(defaultSeed);
+        if (replaying_) config_.frameSeconds = replay_.frameSeconds;
+        // A replay starts from the recorded settings, in memory, and leaves the player's own alone.
+        if (!replaying_) config_.dataDir = o_.dataDir;
+        config_.systemClock = window_ != nullptr && !replaying_;
+        try {
+            sim_ = std::make_unique<engine::Simulation>(config_);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "flonkit: %s\n", e.what());
+            return false;
+        }
+        if (sim_->StoreOpenStatus() == engine::StoreStatus::RecoveredFromCorruption)
+            engine::Log().warn("the settings were damaged and have been set aside; starting with defaults");
+        if (replaying_) ApplyReplaySettings();
+        return true;
+    }
+
+    void ApplyReplaySettings() {
+        for (const auto& [key, value] : replay_.settings) {
+            if (auto* i = std::get_if<std::int32_t>(&value)) sim_->Store().SetInt(key, *i);
+            if (auto* f = std::get_if<float>(&value)) sim_->Store().SetFloat(key, *f);
+            if (auto* t = std::get_if<std::string>(&value)) sim_->Store().SetText(key, *t);
+        }
+    }
+
+    // Drawing and sound for a window; nobody sees a headless frame, so none is put together.
+    void AddBackends() {
+        engine::Engine& engine = sim_->GetEngine();
+        if (window_) {
+            auto& renderer = engine.AddSystem<engine::Renderer>(engine, std::make_unique<engine::GlBackend>());
+            engine.AddSystem<engine::AudioSystem>(engine, std::make_unique<engine::SdlAudioDevice>(),
+                                                  engine::AudioSystemConfig{.openInBackground = true});
+            renderer.AddOverlayProvider(&engine.SystemOf<engine::UiSystem>());
+        } else {
+            engine.SystemOf<engine::Renderer>().SetCollectUnshownFrames(false);
+        }
+    }
+
+    // The recording's header: what the session starts from.
+    bool StartRecording() {
+        if (!writer_) return true;
+        Recording header;
+        header.seed = config_.seed;
+        header.frameSeconds = config_.frameSeconds;
+        header.settings = sim_->Store().Snapshot();
+        if (ReplayError e = writer_->WriteHeader(header); e != ReplayError::None) {
+            std::fprintf(stderr, "flonkit: cannot record to %s: %s\n", PartialPath(o_.record).string().c_str(),
+                         Describe(e));
+            return false;
+        }
+        lastFlush_ = std::chrono::steady_clock::now();
+        return true;
+    }
+
+    // The game (or the demo), the run starter, the replay's input and the bot.
+    void BuildScene() {
+        engine::Engine& engine = sim_->GetEngine();
+        if (o_.engineDemo) {
+            BuildEngineDemo(engine);
+        } else {
+            BuildGameScene(engine);
+            runs_ = &engine.GetScene().CreateObject("RunStarter").AddComponent<RunStarter>();
+            runs_->runsWanted = o_.autoplay ? o_.runs : 0;
+            runs_->onRunEnded = [](int index, const RunResult& r) {
+                std::printf("run %d: score %d, gems %d, %.1f s\n", index, r.score, r.gems, r.seconds);
+                std::fflush(stdout);
+            };
+        }
+        bot_.emplace(config_.seed);
+        sim_->beforeFrame = [this](std::int64_t frame) {
+            if (writer_) NoteInput(sim_->GetEngine(), frame, *writer_);
+        };
+    }
+
+    bool ShouldStop() const {
+        engine::Engine& engine = sim_->GetEngine();
+        if (gStopRequested || engine.QuitRequested()) return true;
+        if (o_.quitAfter > 0 && engine.GetTime().GameTime() >= o_.quitAfter) return true;
+        if (runs_ && o_.autoplay && o_.runs > 0 && static_cast<int>(runs_->results.size()) >= o_.runs) return true;
+        if (replaying_ && sim_->FrameCount() >= replay_.Frames()) return true;
+        return false;
+    }
+
+    void RunFrames() {
+        engine::Engine& engine = sim_->GetEngine();
+        wallStart_ = std::chrono::steady_clock::now();
+        lastFrameAt_ = wallStart_;
+        while (!ShouldStop()) {
+            if (window_ && !window_->PollEvents(engine)) break;
+            float seconds = NextFrameLength();
+            ScheduleReplayInput();
+            if (o_.autoplay && !replaying_ && bot_->WantsTap(engine)) sim_->Tap(Bot::TapPosition(engine));
+            if (writer_) writer_->AddFrames(1, seconds);
+            sim_->StepFrame(seconds);
+            FlushRecordingIfDue();
+            TakeScreenshotIfDue();
+            PresentFrame();
+        }
+        wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
+    }
+
+    // The length of the next frame: the recorded one in a replay, the wall time since the last
+    // frame in a window (noted for steadiness), the configured one headless.
+    float NextFrameLength() {
+        engine::Engine& engine = sim_->GetEngine();
+        float seconds = config_.frameSeconds;
+        if (replaying_) {
+            seconds = replay_.FrameLength(sim_->FrameCount() + 1);
+        } else if (window_) {
             auto now = std::chrono::steady_clock::now();
-            seconds = first ? 1.0f / static_cast<float>(std::max(1, engine.TargetFrameRate()))
-                            : std::chrono::duration<float>(now - last).count();
-            last = now;
+            seconds = firstFrame_ ? 1.0f / static_cast<float>(std::max(1, engine.TargetFrameRate()))
+                                  : std::chrono::duration<float>(now - lastFrameAt_).count();
+            lastFrameAt_ = now;
             // (the gap before the second frame is the first frame's own making: not counted)
-            if (sim->FrameCount() >= 2 && engine.TargetFrameRate() > 0 && !engine.ApplicationPaused()) {
-                if (seconds > longestGap) longestAt = sim->FrameCount() + 1;
-                longestGap = std::max(longestGap, seconds);
-                if (seconds > 1.5f / static_cast<float>(engine.TargetFrameRate())) ++lateFrames;
-            }
+            if (sim_->FrameCount() >= 2 && engine.TargetFrameRate() > 0 && !engine.ApplicationPaused())
+                steadiness_.Note(seconds, sim_->FrameCount() + 1, engine.TargetFrameRate());
+            // Within what a recording holds; the game caps a frame's time far below anyway.
+            seconds = std::clamp(seconds, kShortestFrame, kLongestFrame);
         }
-        first = false;
-        if (o.autoplay && !replaying && bot.WantsTap(engine)) sim->Tap(Bot::TapPosition(engine));
-        if (recordingOn && window) recording.frameLengths.push_back(seconds);
-        sim->StepFrame(seconds);
+        firstFrame_ = false;
+        return seconds;
+    }
 
-        if (!screenshotTaken && o.screenshotAt >= 0 && engine.GetTime().GameTime() >= o.screenshotAt) {
-            screenshotTaken = true;
-            engine::Image shot = engine.SystemOf<engine::Renderer>().CaptureScreen();
-            if (!engine::WritePng(shot, o.screenshot)) engine::Log().warn("could not write {}", o.screenshot.string());
-        }
-        if (window) {
-            // Without vertical sync the frame is presented when it is due rather than as soon as
-            // it is drawn: the GL finishes it meanwhile, so a frame whose drawing runs long does
-            // not make the one after it late.
-            window->ApplyVSync(engine.VSyncCount());
-            pacer.SetTargetFrameRate(engine.VSyncCount() > 0 ? 0 : engine.TargetFrameRate());
-            window->Flush();
-            pacer.Wait();
-            window->Present();
+    // The recorded input of the next frame, handed over frame by frame.
+    void ScheduleReplayInput() {
+        if (!replaying_) return;
+        std::int64_t next = sim_->FrameCount() + 1;
+        for (; replayEvent_ < replay_.events.size() && replay_.events[replayEvent_].frame <= next; ++replayEvent_)
+            if (replay_.events[replayEvent_].frame == next) sim_->Schedule(next, replay_.events[replayEvent_].event);
+    }
+
+    // At least once a second of wall time, so a killed session leaves nearly all of itself.
+    void FlushRecordingIfDue() {
+        if (!writer_) return;
+        auto now = std::chrono::steady_clock::now();
+        if (now - lastFlush_ < std::chrono::seconds(1)) return;
+        lastFlush_ = now;
+        if (writer_->Flush() != ReplayError::None && !writeFailureNoted_) {
+            writeFailureNoted_ = true;
+            engine::Log().warn("the recording stopped: {} could not be written", PartialPath(o_.record).string());
         }
     }
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    if (window && !replaying)
+
+    void TakeScreenshotIfDue() {
+        if (screenshotTaken_ || o_.screenshotAt < 0) return;
+        engine::Engine& engine = sim_->GetEngine();
+        if (engine.GetTime().GameTime() < o_.screenshotAt) return;
+        screenshotTaken_ = true;
+        engine::Image shot = engine.SystemOf<engine::Renderer>().CaptureScreen();
+        if (!engine::WritePng(shot, o_.screenshot)) engine::Log().warn("could not write {}", o_.screenshot.string());
+    }
+
+    void PresentFrame() {
+        if (!window_) return;
+        engine::Engine& engine = sim_->GetEngine();
+        // Without vertical sync the frame is presented when it is due rather than as soon as
+        // it is drawn: the GL finishes it meanwhile, so a frame whose drawing runs long does
+        // not make the one after it late.
+        window_->ApplyVSync(engine.VSyncCount());
+        pacer_.SetTargetFrameRate(engine.VSyncCount() > 0 ? 0 : engine.TargetFrameRate());
+        window_->Flush();
+        pacer_.Wait();
+        window_->Present();
+    }
+
+    void LogFrameSteadiness() const {
+        if (!window_ || replaying_) return;
         engine::Log().info("window: {} frames, {} late (over 1.5 frame intervals), longest gap {:.1f} ms before frame {}",
-                           sim->FrameCount(), lateFrames, longestGap * 1000, longestAt);
-
-    if (recordingOn) {
-        recording.frames = sim->FrameCount();
-        if (SaveRecording(recording, o.record) != ReplayError::None)
-            std::fprintf(stderr, "flonkit: could not write the recording %s\n", o.record.string().c_str());
+                           sim_->FrameCount(), steadiness_.lateFrames, steadiness_.longestGap * 1000,
+                           steadiness_.longestAt);
     }
-    if (runs) {
+
+    // The figures a recording ends with and a replay is checked against.
+    EndState CurrentEnd() const {
+        return {sim_->FrameCount(), runs_ ? static_cast<int>(GameManager::Current->Score()) : 0, sim_->StateHash()};
+    }
+
+    // The end state goes last; only then does the recording replace what was at its path.
+    void FinishRecording() {
+        if (!writer_) return;
+        bool full = writer_->Full();
+        if (writer_->Finish(CurrentEnd()) != ReplayError::None) {
+            std::fprintf(stderr, "flonkit: could not write the recording %s; what was written is in %s\n",
+                         o_.record.string().c_str(), PartialPath(o_.record).string().c_str());
+            exitCode_ = 1;
+        } else if (full) {
+            std::fprintf(stderr, "flonkit: warning: the recording %s reached the largest a replay reads and stops "
+                         "short of the session's end\n", o_.record.string().c_str());
+        }
+    }
+
+    // A replay that does not reach the recorded end is a different game: say so, and fail.
+    void CheckReplayEnd() {
+        if (!replaying_ || !replay_.end) return;
+        EndState recorded = *replay_.end, replayed = CurrentEnd();
+        if (recorded == replayed) return;
+        std::fprintf(stderr,
+                     "flonkit: the replay of %s ended elsewhere than the recorded session:\n"
+                     "  recorded: frames %lld, score %d, state %016llx\n"
+                     "  replayed: frames %lld, score %d, state %016llx\n",
+                     o_.replay.string().c_str(), static_cast<long long>(recorded.frames), recorded.score,
+                     static_cast<unsigned long long>(recorded.stateHash), static_cast<long long>(replayed.frames),
+                     replayed.score, static_cast<unsigned long long>(replayed.stateHash));
+        exitCode_ = 3;
+    }
+
+    // The final line: the runs' JSON summary for the game, frames and game time for the demo.
+    void PrintSummary(SessionSummary* summary) const {
+        engine::Engine& engine = sim_->GetEngine();
+        if (!runs_) {
+            std::printf("flonkit: %lld frames, %.2f s of game time\n", static_cast<long long>(sim_->FrameCount()),
+                        engine.GetTime().GameTime());
+            return;
+        }
         GameManager& game = *GameManager::Current;
         std::vector<int> scores;
         double sum = 0;
         int best = 0;
-        for (auto& r : runs->results) {
+        for (auto& r : runs_->results) {
             scores.push_back(r.score);
             sum += r.score;
             best = std::max(best, r.score);
@@ -217,32 +363,54 @@ int RunSession(const SessionOptions& o, SessionSummary* summary) {
         double median = scores.empty() ? 0
                         : scores.size() % 2 ? scores[scores.size() / 2]
                                             : 0.5 * (scores[scores.size() / 2 - 1] + scores[scores.size() / 2]);
-        engine::Vector3 ball = runs->lastBallPosition;
+        engine::Vector3 ball = runs_->lastBallPosition;
         if (summary) {
-            summary->runs = static_cast<int>(runs->results.size());
+            summary->runs = static_cast<int>(runs_->results.size());
             summary->medianScore = median;
             summary->maxScore = best;
             summary->score = static_cast<int>(game.Score());
             summary->gems = game.gemManager->GemCount();
             summary->ballX = ball.x;
             summary->ballY = ball.y;
-            summary->frames = sim->FrameCount();
+            summary->frames = sim_->FrameCount();
             summary->simSeconds = engine.GetTime().GameTime();
-            summary->stateHash = sim->StateHash();
+            summary->stateHash = sim_->StateHash();
         }
         std::printf(
             "{\"runs\":%zu,\"median_score\":%g,\"mean_score\":%g,\"max_score\":%d,\"frames\":%lld,\"sim_seconds\":%.3f,"
             "\"wall_seconds\":%.3f,\"score\":%d,\"gems\":%d,\"ball\":[\"%s\",\"%s\"],\"state\":\"%016llx\"}\n",
-            runs->results.size(), median, scores.empty() ? 0.0 : sum / static_cast<double>(scores.size()), best,
-            static_cast<long long>(sim->FrameCount()), engine.GetTime().GameTime(), wall, static_cast<int>(game.Score()),
-            game.gemManager->GemCount(), FloatBits(ball.x).c_str(), FloatBits(ball.y).c_str(),
-            static_cast<unsigned long long>(sim->StateHash()));
-    } else {
-        std::printf("flonkit: %lld frames, %.2f s of game time\n", static_cast<long long>(sim->FrameCount()),
-                    engine.GetTime().GameTime());
+            runs_->results.size(), median, scores.empty() ? 0.0 : sum / static_cast<double>(scores.size()), best,
+            static_cast<long long>(sim_->FrameCount()), engine.GetTime().GameTime(), wallSeconds_,
+            static_cast<int>(game.Score()), game.gemManager->GemCount(), FloatBits(ball.x).c_str(),
+            FloatBits(ball.y).c_str(), static_cast<unsigned long long>(sim_->StateHash()));
     }
-    sim.reset();  // flushes the settings before the window goes
-    return 0;
-}
+
+    const SessionOptions& o_;
+    std::chrono::steady_clock::time_point launch_;
+    bool replaying_;
+    int exitCode_ = 0;
+    Recording replay_;
+    std::size_t replayEvent_ = 0;  // the next recorded event to hand over
+    std::unique_ptr<RecordingWriter> writer_;
+    std::chrono::steady_clock::time_point lastFlush_;
+    bool writeFailureNoted_ = false;
+    // Declared before the simulation so that the simulation (and its settings flush) goes first.
+    std::unique_ptr<engine::Window> window_;
+    engine::SimulationConfig config_;
+    std::unique_ptr<engine::Simulation> sim_;
+    RunStarter* runs_ = nullptr;
+    std::optional<Bot> bot_;
+
+    engine::FramePacer pacer_;
+    std::chrono::steady_clock::time_point wallStart_, lastFrameAt_;
+    bool firstFrame_ = true;
+    bool screenshotTaken_ = false;
+    FrameSteadiness steadiness_;
+    double wallSeconds_ = 0;
+};
+
+}  // namespace
+
+int RunSession(const SessionOptions& options, SessionSummary* summary) { return Session(options).Run(summary); }
 
 }  // namespace flonkit

@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/Session.h"
+#include "engine/log/Log.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ std::filesystem::path DefaultDataDir() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    engine::SetLogName("flonkit");
     CLI::App cli{"Flonkit: tap to jump the ball through the hoops."};
     cli.set_version_flag("--version", std::string("flonkit ") + FLONKIT_VERSION);
     flonkit::SessionOptions o;

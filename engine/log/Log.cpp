@@ -1,6 +1,7 @@
 #include "engine/log/Log.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
@@ -25,16 +26,31 @@ private:
     std::vector<std::string> messages_;
 };
 
+std::string& PendingName() {
+    static std::string name = "engine";
+    return name;
+}
+std::atomic<bool> gLogMade{false};
+
 }  // namespace
 
 spdlog::logger& Log() {
     static std::shared_ptr<spdlog::logger> logger = [] {
-        auto made = std::make_shared<spdlog::logger>("flonkit", std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
+        auto made = std::make_shared<spdlog::logger>(PendingName(), std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
         made->set_pattern("[%H:%M:%S.%e] [%l] %v");
         made->set_level(spdlog::level::info);
+        gLogMade = true;
         return made;
     }();
     return *logger;
+}
+
+void SetLogName(std::string name) {
+    if (gLogMade) {
+        Log().warn("the log is already named \"{}\"; \"{}\" comes too late", Log().name(), name);
+        return;
+    }
+    PendingName() = std::move(name);
 }
 
 LogCapture::LogCapture() : sink_(std::make_shared<CaptureSink>()) {

@@ -1,4 +1,4 @@
-// The development log: one spdlog logger for the whole process, named "flonkit".
+// The development log: one spdlog logger for the whole process, named by the application.
 // Messages are for developers only; the player never sees them. Tests capture them with LogCapture.
 #pragma once
 
@@ -13,6 +13,10 @@ namespace engine {
 
 // The one logger. Created on first use, writing to stderr at the "info" level.
 spdlog::logger& Log();
+
+// The logger's name ("engine" unless told). Call it on the main thread before anything logs:
+// once the logger exists its name stays, and a late call only logs a warning.
+void SetLogName(std::string name);
 
 // Records every message logged while it lives (in addition to the normal output).
 class LogCapture {

@@ -17,6 +17,8 @@ struct Color {
     static Color FromHSV(float h, float s, float v);
 
     constexpr bool operator==(const Color&) const = default;
+    // Channel by channel, alpha included: a tint applied to a colour.
+    constexpr Color operator*(const Color& o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }
 };
 
 // Each channel, alpha included, interpolated; t is clamped to 0..1.

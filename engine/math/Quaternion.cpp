@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
+
+#include "engine/math/Mathf.h"
 
 namespace engine {
 namespace {
-constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
-constexpr float kRadToDeg = 180.0f / std::numbers::pi_v<float>;
 
 float Wrap360(float degrees) {
     float r = std::fmod(degrees, 360.0f);
@@ -51,7 +50,7 @@ Vector3 Quaternion::EulerAngles() const {
         ez = std::atan2(m10, m11);
     } else {
         // Gimbal lock: put the whole turn about y.
-        ex = sx > 0 ? std::numbers::pi_v<float> / 2 : -std::numbers::pi_v<float> / 2;
+        ex = sx > 0 ? kPi / 2 : -kPi / 2;
         float m01 = 2.0f * (q.x * q.y - q.w * q.z);
         float m00 = 1.0f - 2.0f * (q.y * q.y + q.z * q.z);
         ey = std::atan2(sx > 0 ? m01 : -m01, m00);
@@ -65,6 +64,14 @@ float Angle(const Quaternion& a, const Quaternion& b) {
     Quaternion d = a.Normalized().Inverse() * b.Normalized();
     float s = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     return 2.0f * std::atan2(s, std::fabs(d.w)) * kRadToDeg;
+}
+
+Quaternion Nlerp(const Quaternion& a, const Quaternion& b, float t) {
+    float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    float s = dot < 0 ? -1.0f : 1.0f;  // the short way round
+    Quaternion q{a.x + (s * b.x - a.x) * t, a.y + (s * b.y - a.y) * t, a.z + (s * b.z - a.z) * t,
+                 a.w + (s * b.w - a.w) * t};
+    return q.Normalized();
 }
 
 }  // namespace engine

@@ -35,5 +35,8 @@ struct Quaternion {
 
 // Angle in degrees between two rotations.
 float Angle(const Quaternion& a, const Quaternion& b);
+// From a towards b by t (0..1, not clamped) the short way round, normalised: a cheap blend for
+// rotations a step or a frame apart.
+Quaternion Nlerp(const Quaternion& a, const Quaternion& b, float t);
 
 }  // namespace engine

@@ -37,8 +37,7 @@ bool Material::HasColor(std::string_view property) const {
 }
 
 Color Material::EffectiveColor() const {
-    Color a = GetColor("_Color"), b = GetColor("_TintColor");
-    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+    return GetColor("_Color") * GetColor("_TintColor");
 }
 
 bool Material::IsTransparent() const {

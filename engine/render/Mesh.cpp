@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/math/Mathf.h"
+
 namespace engine {
 namespace {
-constexpr float kPi = 3.14159265358979f;
 
 std::uint32_t Add(Mesh& m, Vector3 p, Vector3 n, Vector2 uv) {
     m.positions.push_back(p);

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "engine/math/Mathf.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Transform.h"
 
 namespace engine {
 namespace {
-constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 
 float Pick(Random& rng, FloatRange r) { return r.max > r.min ? rng.Range(r.min, r.max) : r.min; }
 
@@ -17,7 +17,7 @@ float Pick(Random& rng, FloatRange r) { return r.max > r.min ? rng.Range(r.min, 
 Vector3 ConeDirection(Random& rng, float coneDegrees) {
     float cosMax = std::cos(std::clamp(coneDegrees, 0.0f, 180.0f) * kDegToRad);
     float z = 1 - rng.Value() * (1 - cosMax);  // cos of the angle from the axis
-    float phi = rng.Value() * 2 * 3.14159265358979f;
+    float phi = rng.Value() * 2 * kPi;
     float s = std::sqrt(std::max(0.0f, 1 - z * z));
     return {s * std::cos(phi), z, s * std::sin(phi)};
 }

@@ -24,16 +24,6 @@ Matrix4 LocalMatrix(const GameObject& o) {
 
 Vector3 LerpV(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
 
-Quaternion Nlerp(Quaternion a, Quaternion b, float t) {
-    float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-    float s = dot < 0 ? -1.0f : 1.0f;  // the short way round
-    Quaternion q{a.x + (s * b.x - a.x) * t, a.y + (s * b.y - a.y) * t, a.z + (s * b.z - a.z) * t,
-                 a.w + (s * b.w - a.w) * t};
-    return q.Normalized();
-}
-
-Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
-
 void PutVertex(std::vector<WorldVertex>& out, Vector3 p, Vector3 n, float u, float v, Color c) {
     out.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {u, v}, {c.r, c.g, c.b, c.a}});
 }
@@ -430,7 +420,7 @@ void Renderer::CollectWorld(const Camera& /*camera*/, Vector3 camPos, Quaternion
         for (const Particle& p : parts) {
             float life = p.age / p.lifetime;
             float size = p.size * (ps->sizeOverLifeStart + (ps->sizeOverLifeEnd - ps->sizeOverLifeStart) * life) * 0.5f;
-            Color c = Mul(p.color, Lerp(ps->colorOverLifeStart, ps->colorOverLifeEnd, life));
+            Color c = p.color * Lerp(ps->colorOverLifeStart, ps->colorOverLifeEnd, life);
             Vector3 r = right * size, u = up * size;
             auto v0 = static_cast<std::uint32_t>(verts.size());
             PutVertex(verts, p.position - r - u, normal, 0, 0, c);

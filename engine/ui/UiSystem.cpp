@@ -19,7 +19,6 @@ namespace engine {
 namespace {
 
 Vector2 Mul(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
-Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 // The nearest live component of this type at or above `o`, not above the screen root.
 template <class T>
@@ -326,7 +325,7 @@ void UiSystem::DrawImage(Overlay2D& overlay, const Node& n) const {
     Color c = image.EffectiveColor();
     if (n.button) {
         const UiButton& b = *n.button;
-        c = Mul(c, !n.interactable ? b.disabledColor : b.pressed_ ? b.pressedColor : b.normalColor);
+        c = c * (!n.interactable ? b.disabledColor : b.pressed_ ? b.pressedColor : b.normalColor);
     }
     c.a *= n.alpha;
     if (c.a <= 0 || n.pixels.Empty()) return;

@@ -69,8 +69,7 @@ UiMaterial& UiImage::MaterialCopy() {
 
 Color UiImage::EffectiveColor() const {
     if (!material) return color;
-    const Color& m = material->color;
-    return {color.r * m.r, color.g * m.g, color.b * m.b, color.a * m.a};
+    return color * material->color;
 }
 
 UiText::UiText(const UiText& o)

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "engine/math/Mathf.h"
+
 namespace flonkit::art {
-namespace {
-constexpr float kPi = 3.14159265358979f;
-}
+using engine::kPi;
 
 engine::Vector3 BallDirectionAt(engine::Vector2 uv) {
     float phi = uv.y * kPi, theta = uv.x * 2 * kPi;

@@ -5,18 +5,19 @@
 #include <memory>
 
 #include "engine/math/Color.h"
+#include "engine/math/Mathf.h"
 #include "game/art/BallLayout.h"
 #include "game/art/Noise.h"
 
 namespace flonkit::art {
 namespace {
 using engine::Color;
+using engine::kPi;
 using engine::Mesh;
 using engine::MeshRef;
 using engine::Vector2;
 using engine::Vector3;
 
-constexpr float kPi = 3.14159265358979f;
 constexpr Color Rgb(float r, float g, float b) { return {r, g, b, 1}; }
 
 // Where a unit primitive goes: an orthonormal right-handed basis, a scale along each of its

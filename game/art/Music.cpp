@@ -1,5 +1,6 @@
 #include <array>
 #include <cmath>
+#include <numbers>
 
 #include "game/art/Sounds.h"
 #include "game/art/Synth.h"
@@ -37,7 +38,7 @@ float ChordTone(const Chord& c, int index, int floor) {
 // A steady sine by rotation (no table, no phase wrap): the music's notes never glide.
 struct Phasor {
     double re = 0, im = 1, c, s;
-    explicit Phasor(float hz) : c(std::cos(2 * 3.141592653589793 * hz / kRate)), s(std::sin(2 * 3.141592653589793 * hz / kRate)) {}
+    explicit Phasor(float hz) : c(std::cos(2 * std::numbers::pi * hz / kRate)), s(std::sin(2 * std::numbers::pi * hz / kRate)) {}
     float Next() {
         double r = re * c - im * s;
         im = re * s + im * c;

@@ -6,11 +6,12 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/math/Mathf.h"
 #include "game/art/Sounds.h"
 
 namespace flonkit::art::synth {
 
-inline constexpr float kPi = 3.14159265358979f;
+using engine::kPi;
 inline constexpr float kRate = static_cast<float>(kSoundRate);
 
 inline std::size_t Samples(float seconds) { return static_cast<std::size_t>(std::lround(seconds * kRate)); }

@@ -7,19 +7,19 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/math/Mathf.h"
 #include "engine/math/Random.h"
 #include "game/art/BallLayout.h"
 #include "game/art/Noise.h"
 
 namespace flonkit::art {
 namespace {
+using engine::Clamp01;
 using engine::Color;
 using engine::Image;
+using engine::kPi;
 using engine::Vector3;
 
-constexpr float kPi = 3.14159265358979f;
-
-float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 float SmoothStep(float a, float b, float x) {
     float t = Clamp01((x - a) / (b - a));
     return t * t * (3 - 2 * t);

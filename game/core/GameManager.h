@@ -72,6 +72,8 @@ public:
     // The camera stays this far ahead (towards +x) of the ball, reaching it in about 0.225 s.
     static constexpr float kCameraLead = 4, kCameraSmoothTime = 0.225f;
 
+    // The managers and the main camera, each set by the scene assembly as it makes them (a new
+    // manager is a field here and one line in BuildGameScene).
     DataManager* dataManager = nullptr;
     SoundManager* soundManager = nullptr;
     GroundManager* groundManager = nullptr;

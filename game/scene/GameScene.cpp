@@ -74,13 +74,15 @@ engine::TextureRef Painted(engine::Scene& scene, std::function<engine::Image()> 
     return texture;
 }
 
-}  // namespace
+// A manager: an object under "Managers" named after its class, holding that class.
+template <class T>
+T& AddManager(engine::Scene& scene, GameObject& managers, const char* name) {
+    return Child(scene, managers, name).AddComponent<T>();
+}
 
-engine::GameObject& MakeTileTemplate(engine::Scene& scene) {
-    GameObject& root = scene.CreateTemplate("GroundTile");
-
-    // The hoop: a horizontal rim the ball drops through, two volumes inside it that see the pass.
-    GameObject& hoop = Child(scene, root, "hoop");
+// The hoop: a horizontal rim the ball drops through, two volumes inside it that see the pass.
+GameObject& AddHoop(engine::Scene& scene, GameObject& tile) {
+    GameObject& hoop = Child(scene, tile, "hoop");
     auto rim = engine::MakeMaterial(engine::ShaderKind::Lit, Color::White(), "rim");
     Draw(hoop, art::HoopMesh(scene::kRimRadius, scene::kRimTube), rim);
     for (float side : {-1.0f, 1.0f}) {
@@ -102,9 +104,12 @@ engine::GameObject& MakeTileTemplate(engine::Scene& scene) {
     GameObject& path = Child(scene, hoop, "MovementLine");
     auto& line = path.AddComponent<engine::LineRenderer>();
     line.SetSharedMaterial(engine::MakeMaterial(engine::ShaderKind::Transparent, Color{1, 1, 1, 0.35f}, "path"));
+    return hoop;
+}
 
-    // The laser: a beam from the water up to its end piece at the laser height.
-    GameObject& laser = Child(scene, root, "Laser", {scene::kLaserOffset, 0, 0});
+// The laser: a beam from the water up to its end piece at the laser height.
+GameObject& AddLaser(engine::Scene& scene, GameObject& tile) {
+    GameObject& laser = Child(scene, tile, "Laser", {scene::kLaserOffset, 0, 0});
     GameObject& beam = Child(scene, laser, "laser");
     auto& beamLine = beam.AddComponent<engine::LineRenderer>();
     beamLine.useWorldSpace = false;
@@ -119,9 +124,12 @@ engine::GameObject& MakeTileTemplate(engine::Scene& scene) {
     GameObject& death = Child(scene, laser, "DeathTrigger", {0, -GroundManager::kLaserHeight / 2, 0});
     death.AddComponent<engine::BoxCollider>(Vector3{0.25f, GroundManager::kLaserHeight, 1}).SetIsTrigger(true);
     death.AddComponent<DeathTrigger>();
+    return laser;
+}
 
-    // A lily leaf with its flower floating between the tiles.
-    GameObject& lily = Child(scene, root, "WaterLily", {3.2f, 0, 1.5f});
+// A lily leaf with its flower floating between the tiles.
+GameObject& AddLily(engine::Scene& scene, GameObject& tile) {
+    GameObject& lily = Child(scene, tile, "WaterLily", {3.2f, 0, 1.5f});
     lily.AddComponent<StickToWater>(0.0f);
     lily.AddComponent<engine::BoxCollider>(Vector3{1.6f, 0.8f, 1.6f}).SetIsTrigger(true);
     GameObject& sway = Child(scene, lily, "WaterLilyObject");
@@ -133,9 +141,12 @@ engine::GameObject& MakeTileTemplate(engine::Scene& scene) {
     Burst(Child(scene, leaf, "PFX_ItemCollect"), 14, Color{1, 0.7f, 0.9f, 1}, 3, 0.25f, 0.7f);
     Child(scene, lily, "TutorialQuad");
     lily.AddComponent<Leaf>();
+    return lily;
+}
 
-    // A bubble with spikes, rising slowly from the water during a run.
-    GameObject& bubble = Child(scene, root, "Bubble", {-6.5f, 0, 0});
+// A bubble with spikes, rising slowly from the water during a run.
+GameObject& AddBubble(engine::Scene& scene, GameObject& tile) {
+    GameObject& bubble = Child(scene, tile, "Bubble", {-6.5f, 0, 0});
     bubble.AddComponent<StickToWater>(-0.6f);
     auto& body = bubble.AddComponent<engine::Rigidbody>();
     body.SetUseGravity(false);
@@ -160,6 +171,17 @@ engine::GameObject& MakeTileTemplate(engine::Scene& scene) {
     auto& manager = bubble.AddComponent<BubbleManager>();
     manager.questionTextObject = &text;
     manager.questionTextShadowObject = &shadow;
+    return bubble;
+}
+
+}  // namespace
+
+engine::GameObject& MakeTileTemplate(engine::Scene& scene) {
+    GameObject& root = scene.CreateTemplate("GroundTile");
+    AddHoop(scene, root);
+    AddLaser(scene, root);
+    AddLily(scene, root);
+    AddBubble(scene, root);
     return root;
 }
 
@@ -220,38 +242,36 @@ engine::GameObject& MakeBallTemplate(engine::Scene& scene, CostumeManager& costu
     return ball;
 }
 
-GameScene BuildGameScene(engine::Engine& engine) {
+GameManager& BuildGameScene(engine::Engine& engine) {
     engine::Scene& scene = engine.GetScene();
     engine.SystemOf<engine::PhysicsWorld>().SetGravity({0, scene::kGravity, 0});
-    GameScene s;
     scene.BeginBuild();
 
+    // The managers, each wired into the game manager as it is made.
     GameObject& managers = scene.CreateObject("Managers");
-    s.gameManager = &Child(scene, managers, "GameManager").AddComponent<GameManager>();
-    s.dataManager = &Child(scene, managers, "DataManager").AddComponent<DataManager>();
-    s.soundManager = &Child(scene, managers, "SoundManager").AddComponent<SoundManager>();
-    s.groundManager = &Child(scene, managers, "GroundManager").AddComponent<GroundManager>();
-    s.waterManager = &Child(scene, managers, "WaterManager").AddComponent<WaterManager>();
-    s.costumeManager = &Child(scene, managers, "CostumeManager").AddComponent<CostumeManager>();
-    s.gemManager = &Child(scene, managers, "GemManager").AddComponent<GemManager>();
-    s.colorChanger = &Child(scene, managers, "ColorChanger").AddComponent<ColorChanger>();
-    s.hsvColorChanger = &Child(scene, managers, "HSVColorChanger").AddComponent<HSVColorChanger>();
-    Child(scene, managers, "ParticleManager").AddComponent<ParticleManager>();
+    GameManager& gm = AddManager<GameManager>(scene, managers, "GameManager");
+    gm.dataManager = &AddManager<DataManager>(scene, managers, "DataManager");
+    gm.soundManager = &AddManager<SoundManager>(scene, managers, "SoundManager");
+    gm.groundManager = &AddManager<GroundManager>(scene, managers, "GroundManager");
+    gm.waterManager = &AddManager<WaterManager>(scene, managers, "WaterManager");
+    gm.costumeManager = &AddManager<CostumeManager>(scene, managers, "CostumeManager");
+    gm.gemManager = &AddManager<GemManager>(scene, managers, "GemManager");
+    gm.colorChanger = &AddManager<ColorChanger>(scene, managers, "ColorChanger");
+    gm.hsvColorChanger = &AddManager<HSVColorChanger>(scene, managers, "HSVColorChanger");
+    AddManager<ParticleManager>(scene, managers, "ParticleManager");
 
     // Colours of the sky.
     auto colors = art::BackgroundColors();
-    Color* fields[] = {&s.colorChanger->color1,  &s.colorChanger->color2,  &s.colorChanger->color3,
-                       &s.colorChanger->color4,  &s.colorChanger->color5,  &s.colorChanger->color6,
-                       &s.colorChanger->color7,  &s.colorChanger->color8,  &s.colorChanger->color9,
-                       &s.colorChanger->color10, &s.colorChanger->color11, &s.colorChanger->color12,
-                       &s.colorChanger->color13};
+    ColorChanger& cc = *gm.colorChanger;
+    Color* fields[] = {&cc.color1, &cc.color2,  &cc.color3,  &cc.color4,  &cc.color5,  &cc.color6, &cc.color7,
+                       &cc.color8, &cc.color9, &cc.color10, &cc.color11, &cc.color12, &cc.color13};
     for (std::size_t i = 0; i < 13; ++i) *fields[i] = colors[i];
 
     // Sounds, made in code (off the first frame's way when there is a window).
-    Child(scene, managers, "SoundLoader").AddComponent<SoundLoader>(s.soundManager);
+    Child(scene, managers, "SoundLoader").AddComponent<SoundLoader>(gm.soundManager);
 
     // Costumes: shared body and eye materials, and one skin per look.
-    CostumeManager& cm = *s.costumeManager;
+    CostumeManager& cm = *gm.costumeManager;
     cm.charMat = engine::MakeMaterial(engine::ShaderKind::Lit, Color::White(), "charMat");
     cm.eyesMat = engine::MakeMaterial(engine::ShaderKind::Lit, Color::White(), "eyesMat");
     engine::TextureRef* skins[] = {&cm.basketballTex, &cm.footballTex, &cm.smileyTex, &cm.ninjaTurtleTex,
@@ -279,7 +299,7 @@ GameScene BuildGameScene(engine::Engine& engine) {
     cameraObject.AddComponent<CameraManager>();
     cameraObject.AddComponent<CameraResizer>();
     cameraObject.AddComponent<engine::Interpolate>();
-    s.camera = &cameraObject;
+    gm.mainCamera = &camera;
     GameObject& sun = scene.CreateObject("Sun");
     sun.GetTransform().SetRotation(Quaternion::Euler(50, 200, 0));
     auto& light = sun.AddComponent<engine::DirectionalLight>();
@@ -293,7 +313,7 @@ GameScene BuildGameScene(engine::Engine& engine) {
         return o;
     };
     auto waterMat = engine::MakeMaterial(engine::ShaderKind::Lit, Color{0.27f, 0.57f, 0.86f, 1}, "water");
-    WaterManager& wm = *s.waterManager;
+    WaterManager& wm = *gm.waterManager;
     wm.camera = &camera;
     for (auto [name, z, field] : {std::tuple{"Water1", WaterManager::water1StartZ - 38.0f, &wm.water1},
                                   std::tuple{"Water2", WaterManager::water2StartZ - 38.0f, &wm.water2}}) {
@@ -312,27 +332,13 @@ GameScene BuildGameScene(engine::Engine& engine) {
 
     // The track and its templates.
     GameObject& tiles = scene.CreateObject("Tiles");
-    s.tileTemplate = &MakeTileTemplate(scene);
-    s.gemTemplate = &MakeGemTemplate(scene);
-    s.ballTemplate = &MakeBallTemplate(scene, cm);
-    s.groundManager->groundTile1Prefab = s.tileTemplate;
-    s.groundManager->tilesObjects = &tiles;
-    s.gemManager->gemPrefab = s.gemTemplate;
-    cm.playerPrefab = s.ballTemplate;
-
-    GameManager& gm = *s.gameManager;
-    gm.dataManager = s.dataManager;
-    gm.soundManager = s.soundManager;
-    gm.groundManager = s.groundManager;
-    gm.waterManager = s.waterManager;
-    gm.costumeManager = s.costumeManager;
-    gm.gemManager = s.gemManager;
-    gm.colorChanger = s.colorChanger;
-    gm.hsvColorChanger = s.hsvColorChanger;
-    gm.mainCamera = &camera;
+    gm.groundManager->groundTile1Prefab = &MakeTileTemplate(scene);
+    gm.groundManager->tilesObjects = &tiles;
+    gm.gemManager->gemPrefab = &MakeGemTemplate(scene);
+    cm.playerPrefab = &MakeBallTemplate(scene, cm);
 
     scene.EndBuild();
-    return s;
+    return gm;
 }
 
 }  // namespace flonkit

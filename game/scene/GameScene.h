@@ -8,15 +8,8 @@
 
 namespace flonkit {
 
-class ColorChanger;
 class CostumeManager;
-class DataManager;
 class GameManager;
-class GemManager;
-class GroundManager;
-class HSVColorChanger;
-class SoundManager;
-class WaterManager;
 
 // Scene values the game's tuning relies on.
 namespace scene {
@@ -31,24 +24,10 @@ inline constexpr float kWaterDeathTop = -0.1f;  // touching the water ends the r
 inline constexpr float kCeilingDeathBottom = 32;  // above the top of the view
 }  // namespace scene
 
-// The managers and templates of the scene, as wired; each lives as long as the scene.
-struct GameScene {
-    GameManager* gameManager = nullptr;
-    DataManager* dataManager = nullptr;
-    SoundManager* soundManager = nullptr;
-    GroundManager* groundManager = nullptr;
-    WaterManager* waterManager = nullptr;
-    CostumeManager* costumeManager = nullptr;
-    GemManager* gemManager = nullptr;
-    ColorChanger* colorChanger = nullptr;
-    HSVColorChanger* hsvColorChanger = nullptr;
-    engine::GameObject* camera = nullptr;
-    engine::GameObject* tileTemplate = nullptr;
-    engine::GameObject* ballTemplate = nullptr;
-    engine::GameObject* gemTemplate = nullptr;
-};
-
-GameScene BuildGameScene(engine::Engine& engine);
+// Builds the whole scene into the engine and returns its game manager, which holds every
+// other manager and the main camera; the templates hang from the managers that clone them.
+// All of it lives as long as the scene.
+GameManager& BuildGameScene(engine::Engine& engine);
 
 // The pieces, for tests that need one of them alone.
 engine::GameObject& MakeTileTemplate(engine::Scene& scene);

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <bit>
 #include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,17 +15,40 @@ std::filesystem::path Temp(const std::string& name) {
     return std::filesystem::temp_directory_path() / ("flonkit-session-" + name + "-" + std::to_string(::getpid()));
 }
 
+// A headless session of the bot playing `runs` runs.
+flonkit::SessionOptions BotSession(int runs, std::uint64_t seed) {
+    flonkit::SessionOptions o;
+    o.headless = true;
+    o.autoplay = true;
+    o.runs = runs;
+    o.seed = seed;
+    return o;
+}
+
+std::string ReadText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// `text` without the first of its lines that begins with `start` (not the first line).
+std::string WithoutLine(std::string text, const std::string& start) {
+    if (std::size_t at = text.find("\n" + start); at != std::string::npos)
+        text.erase(at + 1, text.find('\n', at + 1) - at);
+    return text;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    if (std::size_t at = text.find(from); at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
 }  // namespace
 
 TEST(Replays, ARecordedSessionReplaysToTheSameStateToTheBit) {
     auto dir = Temp("data");
     auto file = Temp("rec");
     std::filesystem::remove_all(dir);
-    flonkit::SessionOptions record;
-    record.headless = true;
-    record.autoplay = true;
-    record.runs = 3;
-    record.seed = 11;
+    flonkit::SessionOptions record = BotSession(3, 11);
     record.dataDir = dir;
     record.record = file;
     flonkit::SessionSummary first;
@@ -46,6 +70,65 @@ TEST(Replays, ARecordedSessionReplaysToTheSameStateToTheBit) {
     EXPECT_EQ(again.stateHash, first.stateHash);
     std::filesystem::remove_all(dir);
     std::filesystem::remove(file);
+}
+
+TEST(Replays, ARecordingProvesWhereItEnded) {
+    auto file = Temp("proof");
+    flonkit::SessionOptions record = BotSession(2, 11);
+    record.record = file;
+    ASSERT_EQ(flonkit::RunSession(record), 0);
+    EXPECT_FALSE(std::filesystem::exists(flonkit::PartialPath(file))) << "the finished recording took its place";
+    const std::string recorded = ReadText(file);
+
+    struct Case {
+        const char* what;
+        std::string text;
+        int exitCode;
+        std::vector<std::string> said;  // on the terminal
+    };
+    const Case cases[] = {
+        {"as recorded", recorded, 0, {}},
+        {"edited to another seed", Replaced(recorded, "\nseed 11\n", "\nseed 12\n"), 3,
+         {"recorded: frames", "replayed: frames"}},
+        {"a tap cut out", WithoutLine(recorded, "event "), 3, {"recorded: frames", "replayed: frames"}},
+        {"cut before its end (a killed session)", WithoutLine(recorded, "end "), 0, {"incomplete"}},
+        {"cut before its frames", WithoutLine(recorded, "span "), 2, {"outside what a session produces"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::ofstream out(file, std::ios::binary);
+            out << c.text;
+        }
+        flonkit::SessionOptions replay;
+        replay.headless = true;
+        replay.replay = file;
+        testing::internal::CaptureStderr();
+        int code = flonkit::RunSession(replay);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, c.exitCode) << said;
+        for (const std::string& words : c.said) EXPECT_NE(said.find(words), std::string::npos) << said;
+        if (c.said.empty()) {
+            EXPECT_EQ(said, "");
+        }
+    }
+    std::filesystem::remove(file);
+}
+
+TEST(Replays, ARecordingThatCannotBeWrittenStopsTheSessionBeforeItRuns) {
+    auto notAFolder = Temp("plain");
+    {
+        std::ofstream out(notAFolder);
+    }
+    flonkit::SessionOptions o = BotSession(500, 1);  // minutes of play, were it to run
+    o.record = notAFolder / "rec";
+    flonkit::SessionSummary s;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(flonkit::RunSession(o, &s), 1);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("cannot record to"), std::string::npos) << said;
+    EXPECT_EQ(s.runs, 0);
+    std::filesystem::remove(notAFolder);
 }
 
 TEST(Replays, ADamagedRecordingIsRefusedWithItsLine) {

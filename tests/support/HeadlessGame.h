@@ -16,14 +16,14 @@
 namespace testing_support {
 
 struct HeadlessGame {
-    explicit HeadlessGame(engine::SimulationConfig config = {}) : sim(config), scene(flonkit::BuildGameScene(sim.GetEngine())) {
+    explicit HeadlessGame(engine::SimulationConfig config = {}) : sim(config), game_(flonkit::BuildGameScene(sim.GetEngine())) {
         sim.Step(1);  // the first frame: starts, the track, the camera's aspect
     }
 
-    flonkit::GameManager& Game() { return *scene.gameManager; }
+    flonkit::GameManager& Game() { return game_; }
     flonkit::PlayerManager* Ball() { return Game().activePlayerManager; }
     engine::Vector3 BallPosition() { return Ball()->rb->Position(); }
-    flonkit::Tile& TileAt(std::size_t i) { return *scene.groundManager->tileList.at(i); }
+    flonkit::Tile& TileAt(std::size_t i) { return *game_.groundManager->tileList.at(i); }
     engine::Engine& Engine() { return sim.GetEngine(); }
 
     // Presses play (as the home screen will) and waits until the ball is out and takes taps.
@@ -37,7 +37,9 @@ struct HeadlessGame {
     void Seconds(double s) { sim.RunFor(s); }
 
     engine::Simulation sim;
-    flonkit::GameScene scene;
+
+private:
+    flonkit::GameManager& game_;  // and through it every manager and the camera
 };
 
 }  // namespace testing_support

@@ -5,25 +5,15 @@
 
 #include "engine/backends/box2d/Box2dWorld.h"
 #include "engine/core/Engine.h"
+#include "engine/math/Mathf.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {
 namespace {
 
-constexpr float kDegToRad = 0.017453292519943295f;
-constexpr float kRadToDeg = 57.29577951308232f;
-
 Vector2 Rotate(Vector2 v, float angle) {
     float c = std::cos(angle), s = std::sin(angle);
     return {c * v.x - s * v.y, s * v.x + c * v.y};
-}
-
-Quaternion Nlerp(Quaternion a, Quaternion b, float t) {
-    float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-    float sign = dot < 0 ? -1.0f : 1.0f;
-    Quaternion q{a.x + (b.x * sign - a.x) * t, a.y + (b.y * sign - a.y) * t, a.z + (b.z * sign - a.z) * t,
-                 a.w + (b.w * sign - a.w) * t};
-    return q.Normalized();
 }
 
 // Box2D stops loudly on degenerate polygons; such pieces are left out instead.

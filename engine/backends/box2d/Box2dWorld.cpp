@@ -4,14 +4,13 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "engine/math/Mathf.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsEvents.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {
 namespace {
-
-constexpr float kRadToDeg = 57.29577951308232f;
 
 PairKey KeyOf(const Collider* a, const Collider* b) {
     auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(b);
@@ -21,7 +20,6 @@ PairKey KeyOf(const Collider* a, const Collider* b) {
 Collider* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider*>(f->GetUserData().pointer); }
 
 float WrapAngle(float a) {
-    constexpr float kPi = 3.14159265358979f;
     while (a > kPi) a -= 2 * kPi;
     while (a < -kPi) a += 2 * kPi;
     return a;

@@ -17,7 +17,7 @@ namespace engine {
 class Engine;
 
 struct WindowConfig {
-    std::string title = "Flonkit";
+    std::string title;  // the application names its window
     int width = 540;   // window size in screen units (the drawable may be larger on high-DPI screens)
     int height = 960;
     bool resizable = true;

@@ -76,6 +76,31 @@ TEST(Quaternions, EulerAnglesRoundTrip) {
         << "straight up or down (gimbal lock) still comes back";
 }
 
+TEST(Quaternions, NlerpBlendsTheShortWayRoundAndStaysUnit) {
+    struct Case {
+        const char* what;
+        Quaternion to;  // blended from a turn of 10 about z
+        float t, expectedZ;
+    };
+    Quaternion from = Quaternion::AngleAxis(10, {0, 0, 1});
+    Quaternion far = Quaternion::AngleAxis(50, {0, 0, 1});
+    const Case cases[] = {
+        {"the ends are the ends", far, 0, 10},
+        {"", far, 1, 50},
+        {"halfway between equal steps", far, 0.5f, 30},
+        // The same turn with every sign flipped: a blend that went the long way would swing
+        // through a whole turn (or collapse to nothing halfway).
+        {"a flipped twin of the target", Quaternion{-far.x, -far.y, -far.z, -far.w}, 0.5f, 30},
+        {"a flipped twin of the start", Quaternion{-from.x, -from.y, -from.z, -from.w}, 0.5f, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.what << " t " << c.t);
+        Quaternion q = engine::Nlerp(from, c.to, c.t);
+        EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1, 1e-5f);
+        EXPECT_LT(engine::Angle(q, Quaternion::AngleAxis(c.expectedZ, {0, 0, 1})), 0.05f);
+    }
+}
+
 TEST(Colours, HsvConversionMatchesTheHexcone) {
     struct Case {
         float h, s, v, r, g, b;

@@ -67,7 +67,7 @@ TEST(GameOver, TheAftermathComesOneSecondLaterAndRebuildsEverything) {
     g.Tap();
     g.Seconds(1.0);
     engine::Weak<engine::GameObject> ball(g.Ball()->Object());
-    g.scene.colorChanger->SwitchColor(0);
+    g.Game().colorChanger->SwitchColor(0);
     KillBall(g);
     EXPECT_FALSE(g.Game().play);
     EXPECT_EQ(g.Ball()->playerStatus, flonkit::PlayerStatus::ElectroBuggy);
@@ -78,13 +78,13 @@ TEST(GameOver, TheAftermathComesOneSecondLaterAndRebuildsEverything) {
     EXPECT_FALSE(ball);
     EXPECT_EQ(g.Ball(), nullptr);
     EXPECT_FALSE(g.Game().isFirstTour);
-    ASSERT_EQ(g.scene.groundManager->tileList.size(), 3u);
+    ASSERT_EQ(g.Game().groundManager->tileList.size(), 3u);
     EXPECT_EQ(g.TileAt(0).Index, 0);
-    engine::Vector3 cam = g.scene.camera->GetTransform().Position();
+    engine::Vector3 cam = g.Game().mainCamera->GetTransform().Position();
     EXPECT_EQ(cam.x, 0);
     EXPECT_EQ(cam.y, 15);
     EXPECT_EQ(cam.z, 30);
-    EXPECT_EQ(g.scene.colorChanger->colorTo, g.scene.colorChanger->color1) << "the sky blends home";
+    EXPECT_EQ(g.Game().colorChanger->colorTo, g.Game().colorChanger->color1) << "the sky blends home";
 }
 
 TEST(GameOver, ReviveContinuesTheScoreAndCannotBeRepeated) {
@@ -140,7 +140,7 @@ TEST(Pause, ReplayFromPauseHidesTheBallRebuildsAndStartsAgain) {
     EXPECT_TRUE(old);
     g.Seconds(0.1);
     EXPECT_FALSE(old);
-    EXPECT_EQ(g.scene.camera->GetTransform().Position().x, 0);
+    EXPECT_EQ(g.Game().mainCamera->GetTransform().Position().x, 0);
     EXPECT_EQ(g.Ball(), nullptr);
     g.Seconds(0.45);
     EXPECT_EQ(g.Ball(), nullptr);
@@ -169,12 +169,12 @@ TEST(Camera, FollowsTheBallsXAndKeepsItsHeightAndDistance) {
     g.Ball()->playerStatus = flonkit::PlayerStatus::Jumping;
     g.Seconds(3);
     EXPECT_NEAR(g.BallPosition().x, -3 - 6 * 3, 0.2f) << "six units a second along -x";
-    engine::Vector3 cam = g.scene.camera->GetTransform().Position();
+    engine::Vector3 cam = g.Game().mainCamera->GetTransform().Position();
     float target = g.BallPosition().x - 4;
     EXPECT_LT(cam.x, -5) << "the camera moved with the ball";
     EXPECT_NEAR(cam.x, target, 6 * 0.225f + 0.3f) << "trailing by about speed x smooth time";
     EXPECT_GE(cam.x, target) << "never ahead of its target";
     EXPECT_EQ(cam.y, 15);
     EXPECT_EQ(cam.z, 30);
-    EXPECT_FLOAT_EQ(g.scene.camera->GetComponent<engine::Camera>()->aspect, 2.0f / 3.0f);
+    EXPECT_FLOAT_EQ(g.Game().mainCamera->aspect, 2.0f / 3.0f);
 }

@@ -13,7 +13,7 @@ struct GemTest : ::testing::Test {
     flonkit::Gem* gem = nullptr;
     void SetUp() override {
         g.StartRun();
-        ASSERT_TRUE(g.scene.gemManager->SpawnGemWithProb(*g.TileAt(0).Object().Parent(), 0, 100));
+        ASSERT_TRUE(g.Game().gemManager->SpawnGemWithProb(*g.TileAt(0).Object().Parent(), 0, 100));
         gem = g.TileAt(0).Object().Parent()->GetComponentInChildren<flonkit::Gem>();
         ASSERT_NE(gem, nullptr);
         g.sim.Step(1);
@@ -30,12 +30,12 @@ struct GemTest : ::testing::Test {
 }  // namespace
 
 TEST_F(GemTest, SitsOnItsTileAndCountsOnceWhenCollected) {
-    EXPECT_EQ(g.scene.gemManager->GemCount(), 0);
+    EXPECT_EQ(g.Game().gemManager->GemCount(), 0);
     EXPECT_EQ(gem->Object().Parent(), g.TileAt(0).Object().Parent());
     engine::Weak<engine::GameObject> weak(gem->Object());
     FlyThrough();
     FlyThrough();
-    EXPECT_EQ(g.scene.gemManager->GemCount(), 1);
+    EXPECT_EQ(g.Game().gemManager->GemCount(), 1);
     EXPECT_FALSE(gem->renderer->Enabled());
     g.Seconds(1.1);
     EXPECT_FALSE(weak) << "gone a second after the burst";
@@ -44,13 +44,13 @@ TEST_F(GemTest, SitsOnItsTileAndCountsOnceWhenCollected) {
 TEST_F(GemTest, DuringTheTutorialTheBalanceStays) {
     g.Game().SetIsTutorial(true);
     FlyThrough();
-    EXPECT_EQ(g.scene.gemManager->GemCount(), 0);
+    EXPECT_EQ(g.Game().gemManager->GemCount(), 0);
     EXPECT_FALSE(gem->renderer->Enabled()) << "it still bursts";
 }
 
 TEST(GemChance, FollowsThePercentage) {
     HeadlessGame g;
     auto& tile = *g.TileAt(0).Object().Parent();
-    EXPECT_FALSE(g.scene.gemManager->SpawnGemWithProb(tile, 0, 0));
-    EXPECT_TRUE(g.scene.gemManager->SpawnGemWithProb(tile, 0, 100));
+    EXPECT_FALSE(g.Game().gemManager->SpawnGemWithProb(tile, 0, 0));
+    EXPECT_TRUE(g.Game().gemManager->SpawnGemWithProb(tile, 0, 100));
 }

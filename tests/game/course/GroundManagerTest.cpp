@@ -21,7 +21,7 @@ struct Counts {
 Counts LayMany(HeadlessGame& g, float score, int n) {
     g.Game().SetScore(score);
     Counts c;
-    auto& ground = *g.scene.groundManager;
+    auto& ground = *g.Game().groundManager;
     for (int i = 0; i < n; ++i) {
         ground.SpawnTile();
         flonkit::Tile& t = *ground.tileList.back();
@@ -44,7 +44,7 @@ Counts LayMany(HeadlessGame& g, float score, int n) {
 
 TEST(Track, AFreshTrackHasThreePlainTilesTenUnitsApart) {
     HeadlessGame g;
-    auto& list = g.scene.groundManager->tileList;
+    auto& list = g.Game().groundManager->tileList;
     ASSERT_EQ(list.size(), 3u);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -93,7 +93,7 @@ TEST(Track, ChancesGrowWithTheScore) {
 TEST(Track, MovingHoopsTravelFiveUnitsWithinReach) {
     HeadlessGame g;
     g.Game().SetScore(30);
-    auto& ground = *g.scene.groundManager;
+    auto& ground = *g.Game().groundManager;
     int checked = 0;
     for (int i = 0; i < 300 && checked < 40; ++i) {
         ground.SpawnTile();
@@ -115,7 +115,7 @@ TEST(Track, MovingHoopsTravelFiveUnitsWithinReach) {
 TEST(Track, OnlyTheOldestPassedHoopIsRecycled) {
     HeadlessGame g;
     g.StartRun();
-    auto& ground = *g.scene.groundManager;
+    auto& ground = *g.Game().groundManager;
     flonkit::Tile* second = &g.TileAt(1);
     second->ClearHoop();
     g.Seconds(1);
@@ -137,11 +137,11 @@ TEST(Track, ARecycledTileStillGoesAfterTheTrackIsRebuilt) {
     g.Seconds(0.3);  // shrunk (11 steps) and recycled: its destruction is pending
     ASSERT_TRUE(first);
     ASSERT_NE(g.TileAt(0).Index, 0);
-    g.scene.groundManager->SpawnStartingTiles();
+    g.Game().groundManager->SpawnStartingTiles();
     g.Seconds(0.5);
     EXPECT_TRUE(first) << "not before its 0.75 s";
     g.Seconds(0.3);
     EXPECT_FALSE(first) << "gone when its 0.75 s were over";
-    EXPECT_EQ(g.scene.groundManager->tileList.size(), 3u);
+    EXPECT_EQ(g.Game().groundManager->tileList.size(), 3u);
     EXPECT_EQ(g.TileAt(0).Index, 0);
 }

@@ -21,7 +21,7 @@ std::vector<std::string> ShownParts(flonkit::Costume& c) {
 
 TEST(Costumes, PricesAndOwnership) {
     HeadlessGame g;
-    auto& cm = *g.scene.costumeManager;
+    auto& cm = *g.Game().costumeManager;
     struct Case {
         int id, price;
     };
@@ -31,18 +31,18 @@ TEST(Costumes, PricesAndOwnership) {
     EXPECT_EQ(cm.PlayerCostumeType(), CostumeType::Basketball);
     EXPECT_TRUE(cm.IsCostumeAvailable(1));
     for (int id = 2; id <= 21; ++id) EXPECT_FALSE(cm.IsCostumeAvailable(id)) << id;
-    g.scene.gemManager->SetGemCount(300);
+    g.Game().gemManager->SetGemCount(300);
     cm.BuyCostume(5);
     cm.BuyCostume(5);
     EXPECT_TRUE(cm.IsCostumeAvailable(5));
-    EXPECT_EQ(g.scene.gemManager->GemCount(), 300) << "buying takes no gems by itself";
+    EXPECT_EQ(g.Game().gemManager->GemCount(), 300) << "buying takes no gems by itself";
     EXPECT_EQ(g.sim.Store().GetText("charCostumeStatus5").value_or(""), "True");
     EXPECT_FALSE(g.sim.Store().Has("charCostumeStatus1"));
 }
 
 TEST(Costumes, DressingShowsOnlyTheWornLooksParts) {
     HeadlessGame g;
-    auto& cm = *g.scene.costumeManager;
+    auto& cm = *g.Game().costumeManager;
     cm.SetPlayerCostumeType(CostumeType::Cow);
     g.StartRun();
     auto& costume = g.Ball()->Object().RequireComponent<flonkit::Costume>();
@@ -56,7 +56,7 @@ TEST(Costumes, DressingShowsOnlyTheWornLooksParts) {
 
 TEST(Costumes, AShockCharsBodyAndEyesUntilTheNextBall) {
     HeadlessGame g;
-    auto& cm = *g.scene.costumeManager;
+    auto& cm = *g.Game().costumeManager;
     cm.SetPlayerCostumeType(CostumeType::Panda);
     g.StartRun();
     g.Game().GameOver();
@@ -71,7 +71,7 @@ TEST(Costumes, AShockCharsBodyAndEyesUntilTheNextBall) {
 
 TEST(Costumes, AnUnknownStoredCostumeLeavesTheBodyAsItWas) {
     HeadlessGame g;
-    auto& cm = *g.scene.costumeManager;
+    auto& cm = *g.Game().costumeManager;
     g.sim.Store().SetInt("playerCostume", 99);
     auto before = cm.charMat->MainTexture();
     g.StartRun();
@@ -81,7 +81,7 @@ TEST(Costumes, AnUnknownStoredCostumeLeavesTheBodyAsItWas) {
 
 TEST(Ball, BlinksAtEveryJump) {
     HeadlessGame g;
-    auto& cm = *g.scene.costumeManager;
+    auto& cm = *g.Game().costumeManager;
     g.StartRun();
     g.Tap();
     g.sim.Step(2);

@@ -11,7 +11,7 @@ using testing_support::HeadlessGame;
 namespace {
 
 std::vector<engine::AudioSource*> Sources(HeadlessGame& g) {
-    return g.scene.soundManager->Object().GetComponents<engine::AudioSource>();
+    return g.Game().soundManager->Object().GetComponents<engine::AudioSource>();
 }
 int MusicSources(HeadlessGame& g) {
     int n = 0;
@@ -29,7 +29,7 @@ int OneShots(HeadlessGame& g) {
 TEST(Sound, MusicStartsAtLaunchAndEffectsShareOneFurtherSource) {
     HeadlessGame g;
     EXPECT_EQ(MusicSources(g), 1);
-    auto& sm = *g.scene.soundManager;
+    auto& sm = *g.Game().soundManager;
     for (int i = 0; i < 30; ++i) sm.Play_Sound("jump", 0.225f);
     g.sim.Step(1);
     EXPECT_EQ(Sources(g).size(), 2u) << "the music source and one source for every effect";
@@ -41,7 +41,7 @@ TEST(Sound, MusicStartsAtLaunchAndEffectsShareOneFurtherSource) {
 
 TEST(Sound, UnknownNamesPlayNothing) {
     HeadlessGame g;
-    auto& sm = *g.scene.soundManager;
+    auto& sm = *g.Game().soundManager;
     for (const char* name : {"soundVolume", "Jump", "", "musicVolume"}) sm.Play_Sound(name, 1);
     g.sim.Step(1);
     EXPECT_EQ(OneShots(g), 0);
@@ -49,7 +49,7 @@ TEST(Sound, UnknownNamesPlayNothing) {
 
 TEST(Sound, MutingSilencesEverythingAndSurvivesARestart) {
     HeadlessGame g;
-    auto& sm = *g.scene.soundManager;
+    auto& sm = *g.Game().soundManager;
     sm.ToggleMute();
     g.sim.Step(1);
     EXPECT_TRUE(sm.isMute());
@@ -74,7 +74,7 @@ TEST(Sound, MutedAtLaunchTheMusicDoesNotStart) {
     config.dataDir = dir;
     {
         HeadlessGame g(config);
-        g.scene.soundManager->ToggleMute();
+        g.Game().soundManager->ToggleMute();
         g.sim.Step(1);
     }
     {
