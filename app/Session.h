@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "game/core/GameConfig.h"
+
 namespace flonkit {
 
 struct SessionOptions {
@@ -21,6 +23,7 @@ struct SessionOptions {
     std::filesystem::path replay;  // play this recording back
     std::filesystem::path screenshot;  // with screenshotAt: a PNG of the window at that game time
     double screenshotAt = -1;
+    GameConfig config;  // identifiers, servers and the desktop services' behaviour
 };
 
 // What a session ended with: enough to tell two sessions apart to the bit.

@@ -1,10 +1,12 @@
 // The flonkit executable: parses the command line and runs a session.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include <CLI/CLI.hpp>
 
+#include "app/Config.h"
 #include "app/Session.h"
 #include "engine/log/Log.h"
 
@@ -24,7 +26,7 @@ int main(int argc, char** argv) {
     CLI::App cli{"Flonkit: tap to jump the ball through the hoops."};
     cli.set_version_flag("--version", std::string("flonkit ") + FLONKIT_VERSION);
     flonkit::SessionOptions o;
-    std::string dataDir, record, replay, screenshot;
+    std::string dataDir, record, replay, screenshot, configFile;
     cli.add_flag("--headless", o.headless, "Run without window, GPU or audio device");
     cli.add_option_function<std::uint64_t>("--seed", [&](std::uint64_t s) { o.seed = s; },
                                            "Seed of the game's random source");
@@ -38,7 +40,16 @@ int main(int argc, char** argv) {
     cli.add_flag("--engine-demo", o.engineDemo, "Show the engine demo instead of the game");
     cli.add_option("--screenshot", screenshot, "Write a PNG of the window to this file (with --screenshot-at)");
     cli.add_option("--screenshot-at", o.screenshotAt, "Game time in seconds at which to take the screenshot");
+    cli.add_option("--config", configFile,
+                   "Configuration file (default: $XDG_CONFIG_HOME/flonkit/config.json when there)");
     CLI11_PARSE(cli, argc, argv);
+
+    flonkit::ConfigResult config = flonkit::LoadConfig(configFile);
+    if (!config.Ok()) {
+        std::fprintf(stderr, "flonkit: %s\n", config.message.c_str());
+        return 2;
+    }
+    o.config = std::move(config.config);
 
     o.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
     o.record = record;
