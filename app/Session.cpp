@@ -24,6 +24,7 @@
 #include "game/core/GameManager.h"
 #include "game/course/GemManager.h"
 #include "game/scene/GameScene.h"
+#include "platform/notifications/DesktopNotifications.h"
 
 namespace flonkit {
 namespace {
@@ -75,6 +76,7 @@ public:
         OpenWindow();  // the window comes first: the renderer's GL objects live in its context
         if (!StartSimulation()) return 1;
         AddBackends();
+        InstallServices();
         if (!StartRecording()) return 1;
         BuildScene();
         RunFrames();
@@ -172,6 +174,15 @@ private:
         } else {
             engine.SystemOf<engine::Renderer>().SetCollectUnshownFrames(false);
         }
+    }
+
+    // The mobile services' desktop stand-ins, for a player at the window. Headless runs and
+    // replays live on a clock of their own: the scene assembly gives them the scripted ones.
+    void InstallServices() {
+        if (!config_.systemClock) return;
+        engine::Engine& engine = sim_->GetEngine();
+        engine.AddSystem<platform::DesktopNotifications>(
+            engine, platform::DesktopNotificationsConfig{o_.dataDir, o_.config.desktop.notifications.toasts});
     }
 
     // The recording's header: what the session starts from.

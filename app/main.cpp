@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/Config.h"
+#include "app/Reminders.h"
 #include "app/Session.h"
 #include "engine/log/Log.h"
 
@@ -42,7 +43,10 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot-at", o.screenshotAt, "Game time in seconds at which to take the screenshot");
     cli.add_option("--config", configFile,
                    "Configuration file (default: $XDG_CONFIG_HOME/flonkit/config.json when there)");
+    bool reminders = false;
+    cli.add_flag("--reminders", reminders, "List the reminders pending in the data directory, then exit");
     CLI11_PARSE(cli, argc, argv);
+    if (reminders) return flonkit::ListReminders(dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir));
 
     flonkit::ConfigResult config = flonkit::LoadConfig(configFile);
     if (!config.Ok()) {

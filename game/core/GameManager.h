@@ -21,6 +21,7 @@ class DataManager;
 class GemManager;
 class GroundManager;
 class HSVColorChanger;
+class NotificationManager;
 class PlayerManager;
 class SoundManager;
 class WaterManager;
@@ -80,6 +81,7 @@ public:
     WaterManager* waterManager = nullptr;
     CostumeManager* costumeManager = nullptr;
     GemManager* gemManager = nullptr;
+    NotificationManager* notificationManager = nullptr;
     ColorChanger* colorChanger = nullptr;
     HSVColorChanger* hsvColorChanger = nullptr;
     engine::Camera* mainCamera = nullptr;

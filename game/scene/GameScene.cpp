@@ -22,7 +22,9 @@
 #include "game/player/CostumeManager.h"
 #include "game/player/PlayerManager.h"
 #include "game/scene/SceneHelpers.h"
+#include "game/services/NotificationManager.h"
 #include "game/services/SoundManager.h"
+#include "platform/notifications/ScriptedNotifications.h"
 
 namespace flonkit {
 namespace {
@@ -259,6 +261,11 @@ GameManager& BuildGameScene(engine::Engine& engine) {
     gm.colorChanger = &AddManager<ColorChanger>(scene, managers, "ColorChanger");
     gm.hsvColorChanger = &AddManager<HSVColorChanger>(scene, managers, "HSVColorChanger");
     AddManager<ParticleManager>(scene, managers, "ParticleManager");
+    // On "Managers" itself, as the services are outside the game: the scene's objects, and so
+    // its state, are the same with them or without. Without a notification service from the
+    // application, a scripted one that shows nothing stands in.
+    if (!engine.GetSystem<platform::Notifications>()) engine.AddSystem<platform::ScriptedNotifications>(engine);
+    gm.notificationManager = &managers.AddComponent<NotificationManager>();
 
     // Colours of the sky.
     auto colors = art::BackgroundColors();
