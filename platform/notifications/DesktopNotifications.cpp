@@ -75,11 +75,11 @@ std::string LocalText(DateTime utc, const engine::TimeZone& zone) {
     return text;
 }
 
-// "in 1 d 19 h 01 min", rounded up to the minute.
+// "in 1 d 09 h 01 min", rounded up to the minute.
 std::string InText(milliseconds ahead) {
     const auto minutesAhead = ceil<minutes>(ahead).count();
     char text[48];
-    std::snprintf(text, sizeof text, "in %lld d %lld h %02lld min", static_cast<long long>(minutesAhead / 1440),
+    std::snprintf(text, sizeof text, "in %lld d %02lld h %02lld min", static_cast<long long>(minutesAhead / 1440),
                   static_cast<long long>(minutesAhead / 60 % 24), static_cast<long long>(minutesAhead % 60));
     return text;
 }
@@ -122,7 +122,7 @@ ScheduleFile ScheduleFile::Read(const fs::path& path) {
     const Json json = Json::parse(text.str(), nullptr, false);
     if (json.is_discarded()) return Unreadable("it is not JSON");
     if (!json.is_object() || !json.contains("format") || json["format"] != kFormat)
-        return Unreadable("it is not a schedule of this game's (no \"format\": 1)");
+        return Unreadable("it is not a schedule this game writes (\"format\" is not 1)");
     if (!json.contains("reminders") || !json["reminders"].is_array()) return Unreadable("\"reminders\" is not a list");
     ScheduleFile file;
     for (const Json& r : json["reminders"]) {
