@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,8 +73,10 @@ struct Desktop {
 };
 
 // The game on the desktop service: `launches` launches one after the other on one data
-// directory, at the given UTC instants; returns what the file held after the last.
-ScheduleFile LaunchTheGame(const DataDir& dir, std::vector<DateTime> launches, int highScore = 0) {
+// directory, at the given UTC instants, each doing `then` after its first frames; returns what
+// the file held after the last.
+ScheduleFile LaunchTheGame(const DataDir& dir, std::vector<DateTime> launches, int highScore = 0,
+                           const std::function<void(flonkit::GameManager&)>& then = {}) {
     for (DateTime at : launches) {
         engine::SimulationConfig config;
         config.dataDir = dir.Path();
@@ -82,8 +85,12 @@ ScheduleFile LaunchTheGame(const DataDir& dir, std::vector<DateTime> launches, i
         sim.Store().SetInt(flonkit::keys::kHighScore, highScore);
         sim.GetEngine().AddSystem<DesktopNotifications>(sim.GetEngine(),
                                                         platform::DesktopNotificationsConfig{dir.Path(), true});
-        flonkit::BuildGameScene(sim.GetEngine());
+        flonkit::GameManager& game = flonkit::BuildGameScene(sim.GetEngine());
         sim.Step(2);
+        if (then) {
+            then(game);
+            sim.Step(1);
+        }
     }
     return ScheduleFile::Read(dir.File());
 }
@@ -91,16 +98,19 @@ ScheduleFile LaunchTheGame(const DataDir& dir, std::vector<DateTime> launches, i
 TEST(DesktopNotifications, EachRefreshReplacesTheScheduleFileAndItOutlastsTheGame) {
     DataDir dir("replace");
     const DateTime monday = MakeDate(2026, 6, 8, 10);
-    ScheduleFile file = LaunchTheGame(dir, {monday, monday + hours{24}}, 57);
+    // Each launch refreshes, and a new best refreshes again.
+    ScheduleFile file = LaunchTheGame(dir, {monday, monday + hours{24}}, 57, [](flonkit::GameManager& game) {
+        game.notificationManager->RefreshSchedule();
+    });
     ASSERT_EQ(file.failure, NotificationsFailure::None) << file.why;
-    ASSERT_EQ(file.pending.size(), 4u) << "two launches leave four reminders, not eight";
+    ASSERT_EQ(file.pending.size(), 4u) << "four refreshes over two launches leave four reminders";
     // The second launch's, 19:00 UTC on Wednesday, Friday, Monday and Saturday.
     const DateTime tuesday = monday + hours{24};
     std::vector<DateTime> due;
     for (const PendingNotification& p : file.pending) {
         EXPECT_EQ(p.title, "Flonkit");
         EXPECT_EQ(p.message, "You can do better than 57. Come back for more flonkits!");
-        due.push_back(p.dueUtc);
+        due.push_back(ceil<seconds>(p.dueUtc));  // the whole seconds of delay lose a fraction
     }
     const DateTime evening = floor<days>(tuesday) + hours{19};
     EXPECT_EQ(due, (std::vector<DateTime>{evening + days{1}, evening + days{3}, evening + days{6}, evening + days{11}}));
