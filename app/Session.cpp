@@ -29,6 +29,7 @@
 #include "platform/games/DesktopGames.h"
 #include "platform/popups/DesktopPopups.h"
 #include "platform/url/DesktopUrlOpener.h"
+#include "platform/notifications/DesktopNotifications.h"
 
 namespace flonkit {
 namespace {
@@ -203,6 +204,8 @@ private:
                                                  .file = o_.dataDir.empty() ? o_.dataDir : o_.dataDir / "games.sqlite",
                                                  .nowUtc = engine.GetClock().UtcNow(),
                                                  .achievements = GamesConsole(o_.config.gamesService)});
+        engine.AddSystem<platform::DesktopNotifications>(
+            engine, platform::DesktopNotificationsConfig{o_.dataDir, o_.config.desktop.notifications.toasts});
     }
 
     // The recording's header: what the session starts from.

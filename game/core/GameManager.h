@@ -22,6 +22,7 @@ class DataManager;
 class GemManager;
 class GroundManager;
 class HSVColorChanger;
+class NotificationManager;
 class PlayerManager;
 class RateManager;
 class SoundManager;
@@ -86,6 +87,7 @@ public:
     WaterManager* waterManager = nullptr;
     CostumeManager* costumeManager = nullptr;
     GemManager* gemManager = nullptr;
+    NotificationManager* notificationManager = nullptr;
     ColorChanger* colorChanger = nullptr;
     HSVColorChanger* hsvColorChanger = nullptr;
     engine::Camera* mainCamera = nullptr;

@@ -32,6 +32,8 @@
 #include "platform/popups/ScriptedPopups.h"
 #include "platform/url/ScriptedUrlOpener.h"
 #include "platform/ads/ScriptedAds.h"
+#include "game/services/NotificationManager.h"
+#include "platform/notifications/ScriptedNotifications.h"
 
 namespace flonkit {
 namespace {
@@ -286,6 +288,8 @@ GameManager& BuildGameScene(engine::Engine& engine) {
     gm.statsManager = &AddManager<StatsManager>(scene, managers, "StatsManager");
     gm.statsManager->androidStatsManager = &AddManager<AndroidStatsManager>(scene, managers, "AndroidStatsManager");
     gm.statsManager->iosStatsManager = &AddManager<IOSStatsManager>(scene, managers, "IOSStatsManager");
+    if (!engine.GetSystem<platform::Notifications>()) engine.AddSystem<platform::ScriptedNotifications>(engine);
+    gm.notificationManager = &AddManager<NotificationManager>(scene, managers, "NotificationManager");
 
     // Colours of the sky.
     auto colors = art::BackgroundColors();
