@@ -31,6 +31,8 @@ public:
 private:
     long long lastTapFrame_ = -1000;
     long long lastServiceFrame_ = -1000;
+    static constexpr float kAdvertLock = 2.2f;  // seconds an advert stays before the bot closes it
+    float advertSeconds_ = 0;
     engine::Vector3 lastPosition_{};
     float lastVy_ = 0;
     engine::Random random_;

@@ -106,6 +106,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     cli.add_option("--config", configFile,
                    "Configuration file (default: $XDG_CONFIG_HOME/flonkit/config.json when there)");
 
+    cli.add_flag("--reminders", result.reminders, "List the reminders pending in the data directory, then exit");
+
     std::vector<const char*> argv{"flonkit"};
     for (const auto& a : args) argv.push_back(a.c_str());
     auto refuse = [&](const std::string& text) {

@@ -25,6 +25,7 @@ struct CommandLine {
     CommandLineStatus status = CommandLineStatus::Run;
     SessionOptions options;  // all but the configuration, which the caller loads from configFile
     std::filesystem::path configFile;  // --config, or empty for the default place
+    bool reminders = false;            // --reminders: list them and exit
     std::string text;
     int exitCode = 0;
 };

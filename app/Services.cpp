@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "game/services/AndroidStatsManager.h"
 #include "platform/ads/DesktopAds.h"
+#include "platform/games/DesktopGames.h"
+#include "platform/notifications/DesktopNotifications.h"
 #include "platform/popups/DesktopPopups.h"
 #include "platform/url/DesktopUrlOpener.h"
 
@@ -30,7 +33,8 @@ platform::DesktopAdsConfig AdsConfig(const DesktopAdsConfig& c) {
 
 }  // namespace
 
-void InstallDesktopServices(engine::Engine& engine, const GameConfig& config) {
+void InstallDesktopServices(engine::Engine& engine, const GameConfig& config, const std::filesystem::path& dataDir,
+                            bool systemClock) {
     platform::DesktopUrlOpenerConfig url;
     url.command = {config.desktop.urlOpener.command};
     url.storePage = StorePageTemplate(config.store.androidPage);
@@ -38,10 +42,27 @@ void InstallDesktopServices(engine::Engine& engine, const GameConfig& config) {
 
     platform::DesktopPopupsConfig popups;
     popups.toastSeconds = static_cast<float>(config.desktop.popups.toastSeconds);
-    engine.AddSystem<platform::DesktopPopups>(engine, popups);
+    auto& shown = engine.AddSystem<platform::DesktopPopups>(engine, popups);
 
     auto& ads = engine.AddSystem<platform::DesktopAds>(engine, AdsConfig(config.desktop.ads));
     ads.openUrl = [&opener](const std::string& address) { opener.Open(address); };
+
+    // The games service keeps its own file next to the settings, as a real one keeps its state
+    // (in memory for a session on a made-up calendar, whose scores no player made).
+    const DesktopGamesServiceConfig& games = config.desktop.gamesService;
+    engine.AddSystem<platform::DesktopGames>(
+        engine, platform::DesktopGamesConfig{.signInSucceeds = games.signInSucceeds,
+                                             .leaderboardLoadFails = games.leaderboardLoadFails,
+                                             .latency = static_cast<float>(games.latency),
+                                             .file = dataDir.empty() || !systemClock ? std::filesystem::path()
+                                                                                     : dataDir / "games.sqlite",
+                                             .nowUtc = engine.GetClock().UtcNow(),
+                                             .achievements = GamesConsole(config.gamesService)});
+
+    if (!systemClock) return;
+    auto& notes = engine.AddSystem<platform::DesktopNotifications>(
+        engine, platform::DesktopNotificationsConfig{dataDir, config.desktop.notifications.toasts});
+    notes.showToast = [&shown](const std::string& text) { shown.ShowToast(text); };
 }
 
 }  // namespace flonkit

@@ -3,11 +3,18 @@
 // scripted services stand in and the recorded answers reach the game in their place.
 #pragma once
 
+#include <filesystem>
+
 #include "engine/core/Engine.h"
 #include "game/core/GameConfig.h"
 
 namespace flonkit {
 
-void InstallDesktopServices(engine::Engine& engine, const GameConfig& config);
+// `dataDir` holds the games service's file and the reminders' schedule (none when empty).
+// `systemClock`: the session reads the real clock. Reminders and the games service's file are
+// kept only then: a headless session's made-up calendar would schedule reminders at times that
+// never come and post a bot's scores as a player's.
+void InstallDesktopServices(engine::Engine& engine, const GameConfig& config, const std::filesystem::path& dataDir,
+                            bool systemClock);
 
 }  // namespace flonkit

@@ -203,7 +203,7 @@ private:
     // installs, and the recorded answers reach the game in their place.
     void AddServices() {
         if (replaying_ || o_.engineDemo) return;
-        InstallDesktopServices(sim_->GetEngine(), o_.config);
+        InstallDesktopServices(sim_->GetEngine(), o_.config, config_.dataDir, config_.systemClock);
     }
 
     // The recording's header: what the session starts from.

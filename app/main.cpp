@@ -6,6 +6,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Config.h"
+#include "app/Reminders.h"
 #include "app/Session.h"
 #include "engine/log/Log.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
         case flonkit::CommandLineStatus::Run:
             break;
     }
+    if (line.reminders) return flonkit::ListReminders(line.options.dataDir);
     flonkit::ConfigResult config = flonkit::LoadConfig(line.configFile);
     if (!config.Ok()) {
         std::fprintf(stderr, "flonkit: %s\n", config.message.c_str());

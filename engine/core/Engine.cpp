@@ -26,7 +26,10 @@ void Engine::SetApplicationPaused(bool paused) {
     pendingPause_ = paused;
 }
 
-FlushStatus Engine::Shutdown() { return store_.FlushAtExit(); }
+FlushStatus Engine::Shutdown() {
+    for (auto& system : systems_) system->Shutdown();
+    return store_.FlushAtExit();
+}
 
 void Engine::Frame(float realSeconds) {
     Time& t = time_;

@@ -66,9 +66,9 @@ public:
     // The game asks to quit; the loop ends after this frame and the store is flushed.
     void Quit() { quitRequested_ = true; }
     bool QuitRequested() const { return quitRequested_; }
-    // The last flush of the settings store, when the application ends: retried for a few
-    // seconds if the file is locked or the disk full. Failed: the session's changes are lost,
-    // and the store's LastFailure() says why.
+    // When the application ends: every system closes its files, then the settings store makes
+    // its last flush, retried for a few seconds if the file is locked or the disk full. Failed:
+    // the session's changes are lost, and the store's LastFailure() says why.
     FlushStatus Shutdown();
 
     template <class T, class... Args>

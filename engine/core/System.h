@@ -18,6 +18,8 @@ public:
     virtual void Render(float /*interpolation*/) {}
     // After the end-of-frame routines, before destroyed objects go.
     virtual void EndOfFrame() {}
+    // The application ends (Engine::Shutdown): write out and close what the system keeps on disk.
+    virtual void Shutdown() {}
 };
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <string_view>
 
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
@@ -31,14 +33,30 @@ std::string& PendingName() {
     return name;
 }
 std::atomic<bool> gLogMade{false};
+std::atomic<int> gCaptures{0};
+
+// "info" unless SPDLOG_LEVEL names another ("debug" shows the services' messages too).
+spdlog::level::level_enum ConsoleLevel() {
+    static const spdlog::level::level_enum level = [] {
+        const char* wanted = std::getenv("SPDLOG_LEVEL");
+        if (!wanted || !*wanted) return spdlog::level::info;
+        auto parsed = spdlog::level::from_str(wanted);
+        // from_str answers "off" for a word it does not know; only "off" itself means off.
+        return parsed == spdlog::level::off && std::string_view(wanted) != "off" ? spdlog::level::info : parsed;
+    }();
+    return level;
+}
 
 }  // namespace
 
 spdlog::logger& Log() {
     static std::shared_ptr<spdlog::logger> logger = [] {
-        auto made = std::make_shared<spdlog::logger>(PendingName(), std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
+        auto console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
+        auto made = std::make_shared<spdlog::logger>(PendingName(), console);
         made->set_pattern("[%H:%M:%S.%e] [%l] %v");
-        made->set_level(spdlog::level::info);
+        made->set_level(ConsoleLevel());
+        // The console keeps its level while a capture lowers the logger's to hear everything.
+        console->set_level(ConsoleLevel());
         gLogMade = true;
         return made;
     }();
@@ -55,11 +73,14 @@ void SetLogName(std::string name) {
 
 LogCapture::LogCapture() : sink_(std::make_shared<CaptureSink>()) {
     Log().sinks().push_back(sink_);
+    ++gCaptures;
+    Log().set_level(spdlog::level::trace);
 }
 
 LogCapture::~LogCapture() {
     auto& sinks = Log().sinks();
     sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
+    if (--gCaptures == 0) Log().set_level(ConsoleLevel());
 }
 
 std::vector<std::string> LogCapture::Messages() const {

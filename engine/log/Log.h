@@ -11,14 +11,16 @@
 
 namespace engine {
 
-// The one logger. Created on first use, writing to stderr at the "info" level.
+// The one logger. Created on first use, writing to stderr at the "info" level, or the one the
+// SPDLOG_LEVEL variable names ("debug" adds what the game's services report as they go).
 spdlog::logger& Log();
 
 // The logger's name ("engine" unless told). Call it on the main thread before anything logs:
 // once the logger exists its name stays, and a late call only logs a warning.
 void SetLogName(std::string name);
 
-// Records every message logged while it lives (in addition to the normal output).
+// Records every message logged while it lives, debug ones included (the console still shows
+// only its own level).
 class LogCapture {
 public:
     LogCapture();

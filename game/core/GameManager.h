@@ -22,9 +22,11 @@ class DataManager;
 class GemManager;
 class GroundManager;
 class HSVColorChanger;
+class NotificationManager;
 class PlayerManager;
 class RateManager;
 class SoundManager;
+class StatsManager;
 class WaterManager;
 
 class GameManager final : public engine::Behaviour {
@@ -78,12 +80,14 @@ public:
     // manager is a field here and one line in BuildGameScene).
     DataManager* dataManager = nullptr;
     SoundManager* soundManager = nullptr;
+    StatsManager* statsManager = nullptr;
     RateManager* rateManager = nullptr;
     AdmobManager* admobManager = nullptr;
     GroundManager* groundManager = nullptr;
     WaterManager* waterManager = nullptr;
     CostumeManager* costumeManager = nullptr;
     GemManager* gemManager = nullptr;
+    NotificationManager* notificationManager = nullptr;
     ColorChanger* colorChanger = nullptr;
     HSVColorChanger* hsvColorChanger = nullptr;
     engine::Camera* mainCamera = nullptr;

@@ -23,11 +23,17 @@
 #include "game/player/PlayerManager.h"
 #include "game/scene/SceneHelpers.h"
 #include "game/services/AdmobManager.h"
+#include "game/services/AndroidStatsManager.h"
+#include "game/services/IOSStatsManager.h"
 #include "game/services/RateManager.h"
 #include "game/services/SoundManager.h"
+#include "game/services/StatsManager.h"
+#include "platform/games/ScriptedGames.h"
 #include "platform/popups/ScriptedPopups.h"
 #include "platform/url/ScriptedUrlOpener.h"
 #include "platform/ads/ScriptedAds.h"
+#include "game/services/NotificationManager.h"
+#include "platform/notifications/ScriptedNotifications.h"
 
 namespace flonkit {
 namespace {
@@ -255,6 +261,7 @@ GameManager& BuildGameScene(engine::Engine& engine, const GameConfig& config) {
     if (!engine.GetSystem<platform::Popups>()) engine.AddSystem<platform::ScriptedPopups>(engine);
     if (!engine.GetSystem<platform::UrlOpener>()) engine.AddSystem<platform::ScriptedUrlOpener>(engine);
     if (!engine.GetSystem<platform::Ads>()) engine.AddSystem<platform::ScriptedAds>(engine);
+    if (!engine.GetSystem<platform::GamesService>()) engine.AddSystem<platform::ScriptedGames>(engine);
     scene.BeginBuild();
 
     // The managers, each wired into the game manager as it is made.
@@ -276,6 +283,12 @@ GameManager& BuildGameScene(engine::Engine& engine, const GameConfig& config) {
     gm.admobManager->bannerAdUnitId = config.adUnits.banner;
     gm.admobManager->interstitialAdUnitId = config.adUnits.interstitial;
     gm.admobManager->rewardedAdUnitId = config.adUnits.rewarded;
+    gm.statsManager = &AddManager<StatsManager>(scene, managers, "StatsManager");
+    gm.statsManager->androidStatsManager = &AddManager<AndroidStatsManager>(scene, managers, "AndroidStatsManager");
+    gm.statsManager->iosStatsManager = &AddManager<IOSStatsManager>(scene, managers, "IOSStatsManager");
+    gm.statsManager->androidStatsManager->UseIdentifiers(config.gamesService);
+    if (!engine.GetSystem<platform::Notifications>()) engine.AddSystem<platform::ScriptedNotifications>(engine);
+    gm.notificationManager = &AddManager<NotificationManager>(scene, managers, "NotificationManager");
 
     // Colours of the sky.
     auto colors = art::BackgroundColors();

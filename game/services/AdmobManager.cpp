@@ -89,7 +89,7 @@ void AdmobManager::RequestBanner() {
     Register<&AdmobManager::HandleOnAdFailedToLoad>(bannerView->OnAdFailedToLoad, this);
     Register<&AdmobManager::HandleOnAdLoaded>(bannerView->OnAdLoaded, this);
     bannerView->LoadAd(platform::AdRequest{});
-    engine::Log().info("Banner requested");
+    engine::Log().debug("Banner requested");
 }
 
 void AdmobManager::RequestInterstitial() {
@@ -162,12 +162,12 @@ engine::Routine AdmobManager::RequestRewardedWithDelay(float seconds) {
 }
 
 void AdmobManager::HandleOnAdLoaded(const platform::Ad&, const platform::EventArgs&) {
-    engine::Log().info("Banner Ad Loaded. ");
+    engine::Log().debug("Banner Ad Loaded. ");
     if (bannerView) bannerView->Show();
 }
 
 void AdmobManager::HandleOnAdFailedToLoad(const platform::Ad&, const platform::AdFailedToLoadEventArgs&) {
-    engine::Log().info("Failed to load banner ad.");
+    engine::Log().debug("Failed to load banner ad.");
     StartRoutine(RequestBannerWithDelay(10));
 }
 

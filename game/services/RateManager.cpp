@@ -64,15 +64,15 @@ void RateManager::TryOpeningRatePopup() {
 void RateManager::onRatePopUpClose(platform::AndroidRateResult result) {
     switch (result) {
         case platform::AndroidRateResult::DECLINED:
-            engine::Log().info("Decline button pressed");
+            engine::Log().debug("Decline button pressed");
             DeclinedButtonPressed();
             break;
         case platform::AndroidRateResult::REMIND:
-            engine::Log().info("Remind button pressed");
+            engine::Log().debug("Remind button pressed");
             RemindButtonPressed();
             break;
         default:  // RATED, and YES, NO and CLOSED as well
-            engine::Log().info("Rate button pressed");
+            engine::Log().debug("Rate button pressed");
             RateButtonPressed();
             break;
     }

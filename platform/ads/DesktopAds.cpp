@@ -7,6 +7,7 @@
 #include "engine/log/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/text/Text.h"
+#include "platform/core/OverlayText.h"
 
 namespace platform {
 
@@ -68,14 +69,6 @@ private:
     float maxWidth_ = 0;
 };
 
-engine::TextStyle Style(float pixels, Color color, bool bold = false) {
-    engine::TextStyle s;
-    s.sizePixels = std::max(8.0f, std::round(pixels));
-    s.color = color;
-    s.bold = bold;
-    return s;
-}
-
 void Fill(engine::Overlay2D& overlay, PixelRect r, Color color, float radius = 0) {
     engine::Quad2D q;
     q.min = {r.x, r.y};
@@ -106,8 +99,9 @@ public:
         auto add = [&](const char* name, PixelRect r) {
             out.push_back({name, {r.x, r.y}, {r.x + r.width, r.y + r.height}, true});
         };
+        // The video's own close gives up its reward: it is told apart from the advert's.
         if (ads_.showing_)
-            add("Close", ads_.CloseButtonRect(screen));
+            add(ads_.Showing() == DesktopAds::FullScreen::RewardedVideo ? "Close video" : "Close", ads_.CloseButtonRect(screen));
         else if (ads_.BannerUp())
             add("Banner", ads_.BannerRect(screen));
         return out;
@@ -177,9 +171,9 @@ private:
         };
         static const std::string kAd = "Ad", kOpen = "Open";
         Text texts[] = {
-            {badgeLabel_, kAd, Style(h * 0.24f, {0.12f, 0.1f, 0.08f, 1}, true), Centre(badge), 0},
-            {pillLabel_, kOpen, Style(h * 0.28f, Color::White(), true), Centre(pill), 0},
-            {bannerText_, ads_.config_.bannerText, Style(h * 0.3f, {0.15f, 0.15f, 0.18f, 1}),
+            {badgeLabel_, kAd, TextStyleOf(h * 0.24f, {0.12f, 0.1f, 0.08f, 1}, true), Centre(badge), 0},
+            {pillLabel_, kOpen, TextStyleOf(h * 0.28f, Color::White(), true), Centre(pill), 0},
+            {bannerText_, ads_.config_.bannerText, TextStyleOf(h * 0.3f, {0.15f, 0.15f, 0.18f, 1}),
              {(left + right) * 0.5f, r.y + h * 0.5f}, right - left},
         };
         if (!overlay) {
@@ -205,11 +199,11 @@ private:
              {1, 0.45f, 0.3f, 1}, art.height * 0.2f);
         Color ink{0.12f, 0.1f, 0.08f, 1};
         float room = card.width * 0.9f;
-        title_.Draw(overlay, ads_.config_.interstitialTitle, Style(40 * u, ink, true),
+        title_.Draw(overlay, ads_.config_.interstitialTitle, TextStyleOf(40 * u, ink, true),
                     {screen.x * 0.5f, card.y + card.height * 0.25f}, room);
-        body_.Draw(overlay, ads_.config_.interstitialText, Style(20 * u, ink),
+        body_.Draw(overlay, ads_.config_.interstitialText, TextStyleOf(20 * u, ink),
                    {screen.x * 0.5f, card.y + card.height * 0.12f}, room);
-        advertisement_.Draw(overlay, "Advertisement", Style(18 * u, {0.75f, 0.75f, 0.8f, 1}),
+        advertisement_.Draw(overlay, "Advertisement", TextStyleOf(18 * u, {0.75f, 0.75f, 0.8f, 1}),
                             {screen.x * 0.5f, card.y + card.height + 30 * u});
     }
 
@@ -241,18 +235,18 @@ private:
         Fill(overlay, bar, {0.25f, 0.25f, 0.3f, 1});
         Fill(overlay, {bar.x, bar.y, bar.width * played, bar.height}, {0.98f, 0.74f, 0.2f, 1});
         int left = static_cast<int>(std::ceil(ads_.VideoSecondsLeft()));
-        count_.Draw(overlay, std::to_string(left), Style(120 * u, Color::White(), true),
+        count_.Draw(overlay, std::to_string(left), TextStyleOf(120 * u, Color::White(), true),
                     {screen.x * 0.5f, screen.y * 0.8f});
-        caption_.Draw(overlay, "Reward in " + std::to_string(left) + " s", Style(28 * u, Color::White()),
+        caption_.Draw(overlay, "Reward in " + std::to_string(left) + " s", TextStyleOf(28 * u, Color::White()),
                       {screen.x * 0.5f, frame.y - 50 * u});
-        warning_.Draw(overlay, "Closing now gives no reward", Style(18 * u, {0.65f, 0.65f, 0.7f, 1}),
+        warning_.Draw(overlay, "Closing now gives no reward", TextStyleOf(18 * u, {0.65f, 0.65f, 0.7f, 1}),
                   {screen.x * 0.5f, frame.y - 90 * u});
     }
 
     void DrawClose(engine::Overlay2D& overlay, Vector2 screen) {
         PixelRect r = ads_.CloseButtonRect(screen);
         Fill(overlay, r, {1, 1, 1, 0.92f}, r.height * 0.5f);
-        close_.Draw(overlay, "Close \u2715", Style(r.height * 0.45f, {0.1f, 0.1f, 0.12f, 1}, true), Centre(r));
+        close_.Draw(overlay, "Close \u2715", TextStyleOf(r.height * 0.45f, {0.1f, 0.1f, 0.12f, 1}, true), Centre(r));
     }
 
     DesktopAds& ads_;
@@ -377,7 +371,7 @@ void DesktopAds::InitializeSocial() { Answer(kSocialInitialized, 1); }
 
 void DesktopAds::ActivateApp() {
     ++activations_;
-    engine::Log().info("social SDK: the application's activation is reported");
+    engine::Log().debug("social SDK: the application's activation is reported");
 }
 
 void DesktopAds::Advance(float seconds) {

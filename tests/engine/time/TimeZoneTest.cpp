@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/time/Clock.h"
+#include "support/ScopedTz.h"
 
 namespace {
 
@@ -15,30 +16,7 @@ using namespace std::chrono;
 using engine::DateTime;
 using engine::MakeDate;
 using engine::TimeZone;
-
-// Sets TZ for one test and puts back what was there (or its absence).
-class ScopedTz {
-public:
-    explicit ScopedTz(const char* value) {
-        if (const char* old = std::getenv("TZ")) old_ = old;
-        if (value)
-            setenv("TZ", value, 1);
-        else
-            unsetenv("TZ");
-    }
-    ~ScopedTz() {
-        if (old_)
-            setenv("TZ", old_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    ScopedTz(const ScopedTz&) = delete;
-    ScopedTz& operator=(const ScopedTz&) = delete;
-
-private:
-    std::optional<std::string> old_;
-};
+using testing_support::ScopedTz;
 
 TEST(TimeZone, FollowsTheZoneRulesAcrossSummerTimeChanges) {
     struct Case {

@@ -6,6 +6,7 @@
 #include "engine/core/Simulation.h"
 #include "engine/render/Camera.h"
 #include "platform/ads/DesktopAds.h"
+#include "support/Click.h"
 
 namespace {
 
@@ -45,17 +46,7 @@ struct Desk {
     void Seconds(double s) { sim.RunFor(s); }
     bool Heard(const std::string& what) const { return std::find(heard.begin(), heard.end(), what) != heard.end(); }
     // Press and release at a point as a player would; true when the game saw either.
-    bool Click(engine::Vector2 at) {
-        const engine::Input& in = sim.GetEngine().GetInput();
-        bool seen = false;
-        sim.beforeFrame = [&](std::int64_t) { seen |= in.PointerDown() || in.PointerUp(); };
-        sim.PressPointer(at);
-        sim.Step(1);
-        sim.ReleasePointer(at);
-        sim.Step(2);
-        sim.beforeFrame = nullptr;
-        return seen;
-    }
+    bool Click(engine::Vector2 at) { return testing_support::Click(sim, at); }
     engine::Vector2 ButtonCentre(const std::string& name) {
         for (auto& b : platform::OverlayLayer::Of(sim.GetEngine()).VisibleButtons())
             if (b.name == name) return b.Centre();
@@ -163,7 +154,7 @@ TEST(DesktopAds, AFullScreenAdvertTakesEveryInputUntilItIsClosed) {
             d.sim.PressBack();
             d.sim.Step(2);
         } else {
-            EXPECT_FALSE(d.Click(d.ButtonCentre("Close")));
+            EXPECT_FALSE(d.Click(d.ButtonCentre(c.video ? "Close video" : "Close")));
         }
         EXPECT_EQ(d.ads.Showing(), DesktopAds::FullScreen::None);
         EXPECT_TRUE(d.Heard(c.video ? "video closed" : "interstitial closed"));
@@ -194,7 +185,7 @@ TEST(DesktopAds, ARewardedVideoCountsDownAndPaysOnlyWhenItRunsToItsEnd) {
         EXPECT_NEAR(d.ads.VideoSecondsLeft(), 3, 0.05);
         if (c.closeAt > 0) {
             d.Seconds(c.closeAt - 2);
-            d.Click(d.ButtonCentre("Close"));
+            d.Click(d.ButtonCentre("Close video"));
         }
         d.Seconds(3.5);
         EXPECT_EQ(d.heard, c.heard);
