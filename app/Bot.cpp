@@ -91,15 +91,18 @@ std::optional<engine::Vector2> Bot::ServiceButton(engine::Engine& engine) {
     if (!layer) return std::nullopt;
     long long frame = engine.GetTime().FrameCount();
     auto buttons = layer->VisibleButtons();
-    // How long the advert has been up: a player waits out the game-over screen's lock before
-    // closing it, so that the taps that close it never land on the screen below.
-    bool advertUp = std::any_of(buttons.begin(), buttons.end(), [](auto& b) { return b.name == "Close"; });
-    advertSeconds_ = advertUp ? advertSeconds_ + engine.GetTime().UnscaledDeltaTime() : 0;
+    // How long a window has been up: a player reads a dialog before answering it, and waits out
+    // the game-over screen's lock before closing an advert, so that the taps that close it
+    // never land on the screen below.
+    bool windowUp = std::any_of(buttons.begin(), buttons.end(), [](auto& b) { return b.name != "Banner"; });
+    windowSeconds_ = windowUp ? windowSeconds_ + engine.GetTime().UnscaledDeltaTime() : 0;
     if (frame - lastServiceFrame_ < 30) return std::nullopt;  // the last press has yet to land
     for (const platform::Overlay::Button& b : buttons) {
-        // The rate dialog: "Later". A leaderboard or achievements screen: closed. A rewarded
-        // video is watched to its end ("Close video" is never pressed), a banner never clicked.
-        bool press = b.enabled && (b.name == "Later" || (b.name == "Close" && advertSeconds_ > kAdvertLock));
+        // The rate dialog: "Later". An advert, a leaderboard or achievements screen: closed. A
+        // rewarded video is watched to its end ("Close video" is never pressed), a banner never
+        // clicked.
+        bool press = b.enabled && ((b.name == "Later" && windowSeconds_ > kReadingTime) ||
+                                   (b.name == "Close" && windowSeconds_ > kAdvertLock));
         if (press) {
             lastServiceFrame_ = frame;
             return b.Centre();

@@ -22,6 +22,8 @@ public:
     // Where the bot presses to answer a service's window that is in the way, as a player would
     // (the rate dialog: "Later"); none when nothing it answers is up.
     std::optional<engine::Vector2> ServiceButton(engine::Engine& engine);
+    // A run that scored this much is worth an extra life for a rewarded video.
+    static constexpr int kExtraLifeScore = 10;
     // Where the bot taps: the middle of the screen.
     static engine::Vector2 TapPosition(engine::Engine& engine) {
         engine::Vector2 s = engine.GetInput().ScreenSize();
@@ -31,8 +33,9 @@ public:
 private:
     long long lastTapFrame_ = -1000;
     long long lastServiceFrame_ = -1000;
-    static constexpr float kAdvertLock = 2.2f;  // seconds an advert stays before the bot closes it
-    float advertSeconds_ = 0;
+    static constexpr float kReadingTime = 0.8f;  // seconds the bot reads a dialog before answering
+    static constexpr float kAdvertLock = 2.2f;   // seconds an advert stays before the bot closes it
+    float windowSeconds_ = 0;
     engine::Vector3 lastPosition_{};
     float lastVy_ = 0;
     engine::Random random_;

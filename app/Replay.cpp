@@ -180,6 +180,10 @@ public:
         if (key == "event" && w.size() == 5) return Event(w);
         if (key == "answer" && w.size() == 6 && !v1_) return Answer(w);
         if (key == "clock" && w.size() == 4 && !v1_) return Reading(w);
+        if (key == "autoplay" && w.size() == 1 && !v1_ && !r_.autoplay) {
+            r_.autoplay = true;
+            return ReplayError::None;
+        }
         if (key == "zone" && w.size() == 2 && !v1_ && !seen_.zone) {
             seen_.zone = true;
             if (!IsZoneName(w[1])) return ReplayError::Malformed;
@@ -496,6 +500,7 @@ ReplayError RecordingWriter::WriteHeader(const Recording& r) {
     Write("seed " + std::to_string(r.seed) + "\n");
     Write("frame " + Bits(r.frameSeconds) + "\n");
     if (!r.zone.empty() && IsZoneName(r.zone)) Write("zone " + r.zone + "\n");
+    if (r.autoplay) Write("autoplay\n");
     // Keys and texts travel as hex, so any byte survives.
     for (const auto& [key, value] : r.settings) {
         std::string line;

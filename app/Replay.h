@@ -80,6 +80,8 @@ struct Recording {
     // The clock's time zone: "fixed:MINUTES" or the name of the system's zone ("Europe/Berlin");
     // empty in recordings made before the game read a clock.
     std::string zone;
+    // The bot played (its choices at a game over, such as an extra life, follow from the run).
+    bool autoplay = false;
     // The settings as they were when the session began; a replay starts from them.
     std::vector<std::pair<std::string, engine::StoreValue>> settings;
     // Absent when the session never wrote it (killed on the way) or the recording predates it.

@@ -214,6 +214,7 @@ private:
         header.frameSeconds = config_.frameSeconds;
         header.settings = sim_->Store().Snapshot();
         header.zone = SessionClock::ZoneName(sim_->SourceClock());
+        header.autoplay = o_.autoplay;
         if (ReplayError e = writer_->WriteHeader(header); e != ReplayError::None) {
             std::fprintf(stderr, "flonkit: cannot record to %s: %s\n", PartialPath(o_.record).string().c_str(),
                          Describe(e));
@@ -246,15 +247,21 @@ private:
             runs_ = &engine.GetScene().CreateObject("RunStarter").AddComponent<RunStarter>();
             runs_->runsWanted = o_.autoplay ? o_.runs : 0;
             runs_->onRunEnded = [](int index, const RunResult& r) {
-                std::printf("run %d: score %d, gems %d, %.1f s\n", index, r.score, r.gems, r.seconds);
+                std::printf("run %d: score %d, gems %d, %.1f s%s\n", index, r.score, r.gems, r.seconds,
+                            r.revives > 0 ? ", revived" : "");
                 std::fflush(stdout);
             };
+            // The bot takes an extra life for a run worth going on with, and watches the video.
+            if (Autoplay()) runs_->wantsExtraLife = [](int score) { return score >= Bot::kExtraLifeScore; };
         }
         bot_.emplace(config_.seed);
         sim_->beforeFrame = [this](std::int64_t frame) {
             if (writer_) NoteInput(sim_->GetEngine(), frame, *writer_);
         };
     }
+
+    // The bot plays this session, or played the one replayed.
+    bool Autoplay() const { return replaying_ ? replay_.autoplay : o_.autoplay; }
 
     bool ShouldStop() const {
         engine::Engine& engine = sim_->GetEngine();

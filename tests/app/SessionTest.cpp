@@ -164,3 +164,46 @@ TEST(Bot, PlaysWellAndEveryRunEnds) {
     EXPECT_GE(s.medianScore, 15);
     std::filesystem::remove_all(dir);
 }
+
+// Everything the game was given besides taps replays too: the clock, and the services' answers.
+// A third launch meets the rate dialog, and the bot's long runs meet interstitials and take
+// extra lives for rewarded videos.
+TEST(Replays, ASessionWithTheServicesReplaysToTheSameState) {
+    auto dir = Temp("services");
+    auto file = Temp("services-rec");
+    std::filesystem::remove_all(dir);
+    for (std::uint64_t launch : {1, 2}) {
+        flonkit::SessionOptions before = BotSession(1, launch);
+        before.dataDir = dir;
+        ASSERT_EQ(flonkit::RunSession(before), 0);
+    }
+    flonkit::SessionOptions record = BotSession(4, 3);
+    record.dataDir = dir;
+    record.record = file;
+    flonkit::SessionSummary recorded;
+    ASSERT_EQ(flonkit::RunSession(record, &recorded), 0);
+    std::string text = ReadText(file);
+    for (const char* given : {"\nclock ", " popups rate.closed ", " ads interstitial.opened ", " ads rewarded.rewarded ",
+                              " games score.reported "})
+        EXPECT_NE(text.find(given), std::string::npos) << "the recording holds no" << given;
+
+    flonkit::SessionOptions replay;
+    replay.headless = true;
+    replay.replay = file;
+    flonkit::SessionSummary replayed;
+    EXPECT_EQ(flonkit::RunSession(replay, &replayed), 0);
+    EXPECT_EQ(replayed.stateHash, recorded.stateHash);
+    EXPECT_EQ(replayed.frames, recorded.frames);
+    EXPECT_EQ(replayed.gems, recorded.gems);
+
+    // Without the services' answers the same input is another game.
+    std::string silent;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("answer ", 0) != 0) silent += line + "\n";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << silent;
+    EXPECT_EQ(flonkit::RunSession(replay, &replayed), 3);
+    EXPECT_NE(replayed.stateHash, recorded.stateHash);
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove(file);
+}
