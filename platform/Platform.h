@@ -9,3 +9,10 @@
 #include "platform/core/Mailbox.h"  // Mailbox: answers delivered between frames; recording, replay
 #include "platform/core/Overlay.h"  // Overlay, OverlayLayer: the stand-ins' windows and their input
 #include "platform/core/Service.h"  // Service: the base of every service
+
+// The services, each with Desktop* and Scripted* implementations beside its interface:
+//   platform/ads/Ads.h                         banner, interstitial, rewarded video, social activation
+//   platform/games/GamesService.h              sign-in, leaderboard, achievements and their screens
+//   platform/popups/Popups.h                   the rate dialog and toasts
+//   platform/notifications/Notifications.h     local reminders
+//   platform/url/UrlOpener.h                   opening http, https and store addresses
