@@ -7,6 +7,7 @@
 #include "platform/games/DesktopGames.h"
 #include "platform/notifications/DesktopNotifications.h"
 #include "platform/popups/DesktopPopups.h"
+#include "platform/share/DesktopShare.h"
 #include "platform/url/DesktopUrlOpener.h"
 
 namespace flonkit {
@@ -43,6 +44,11 @@ void InstallDesktopServices(engine::Engine& engine, const GameConfig& config, co
     platform::DesktopPopupsConfig popups;
     popups.toastSeconds = static_cast<float>(config.desktop.popups.toastSeconds);
     auto& shown = engine.AddSystem<platform::DesktopPopups>(engine, popups);
+
+    // Shares land in a folder of the data directory unless the configuration names another.
+    std::filesystem::path shared = config.desktop.share.directory;
+    if (shared.empty() && !dataDir.empty()) shared = dataDir / "shared";
+    engine.AddSystem<platform::DesktopShare>(engine, platform::DesktopShareConfig{.directory = shared});
 
     auto& ads = engine.AddSystem<platform::DesktopAds>(engine, AdsConfig(config.desktop.ads));
     ads.openUrl = [&opener](const std::string& address) { opener.Open(address); };

@@ -10,7 +10,8 @@
 
 namespace flonkit {
 
-// `dataDir` holds the games service's file and the reminders' schedule (none when empty).
+// `dataDir` holds the games service's file, the reminders' schedule and, unless the
+// configuration names another folder, the shares' `shared/` folder (none of them when empty).
 // `systemClock`: the session reads the real clock. Reminders and the games service's file are
 // kept only then: a headless session's made-up calendar would schedule reminders at times that
 // never come and post a bot's scores as a player's.

@@ -74,7 +74,7 @@ struct DesktopNotificationsConfig {
 };
 
 struct DesktopShareConfig {
-    std::string directory;  // where shared pictures and messages go; empty: the data directory
+    std::string directory;  // where shared pictures and messages go; empty: the data directory's shared/
 };
 
 struct UrlOpenerConfig {

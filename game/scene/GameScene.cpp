@@ -34,6 +34,7 @@
 #include "platform/ads/ScriptedAds.h"
 #include "game/services/NotificationManager.h"
 #include "platform/notifications/ScriptedNotifications.h"
+#include "platform/share/ScriptedShare.h"
 
 namespace flonkit {
 namespace {
@@ -262,6 +263,7 @@ GameManager& BuildGameScene(engine::Engine& engine, const GameConfig& config) {
     if (!engine.GetSystem<platform::UrlOpener>()) engine.AddSystem<platform::ScriptedUrlOpener>(engine);
     if (!engine.GetSystem<platform::Ads>()) engine.AddSystem<platform::ScriptedAds>(engine);
     if (!engine.GetSystem<platform::GamesService>()) engine.AddSystem<platform::ScriptedGames>(engine);
+    if (!engine.GetSystem<platform::NativeShare>()) engine.AddSystem<platform::ScriptedShare>(engine);
     scene.BeginBuild();
 
     // The managers, each wired into the game manager as it is made.

@@ -1,0 +1,203 @@
+#include "platform/share/DesktopShare.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include "engine/log/Log.h"
+#include "engine/render/ImageIO.h"
+#include "engine/time/DateText.h"
+#include "platform/popups/Popups.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Names tried for one share before the folder is taken to be beyond use.
+constexpr int kNamesTried = 1000;
+
+ShareFailure FailureOf(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EFBIG ? ShareFailure::DiskFull : ShareFailure::NotWritable;
+}
+
+// A file made for this share alone: opening fails with EEXIST when the name is taken, so an
+// earlier file is never written over.
+class NewFile {
+public:
+    explicit NewFile(fs::path path) : path_(std::move(path)) {
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd_ < 0) error_ = errno;
+    }
+    ~NewFile() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!kept_ && fd_ >= 0) ::unlink(path_.c_str());
+    }
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    bool Open() const { return fd_ >= 0; }
+    int Error() const { return error_; }
+    const fs::path& Path() const { return path_; }
+
+    bool Write(const void* data, std::size_t size) {
+        auto* at = static_cast<const char*>(data);
+        while (size > 0) {
+            ssize_t n = ::write(fd_, at, size);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                error_ = n < 0 ? errno : ENOSPC;
+                return false;
+            }
+            at += n;
+            size -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    // Closes the file and keeps it, unless closing shows it was not all written.
+    bool Keep() {
+        int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) {
+            error_ = errno;
+            ::unlink(path_.c_str());
+            return false;
+        }
+        kept_ = true;
+        return true;
+    }
+
+private:
+    fs::path path_;
+    int fd_ = -1;
+    int error_ = 0;
+    bool kept_ = false;
+};
+
+}  // namespace
+
+DesktopShare::DesktopShare(engine::Engine& engine, DesktopShareConfig config)
+    : NativeShare(engine), config_(std::move(config)) {}
+
+DesktopShare::~DesktopShare() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+std::string DesktopShare::FileStem(engine::DateTime utc, int count) {
+    engine::CivilTime t = engine::ToCivil(utc);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d%02u%02uT%02d%02d%02dZ", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
+    return "share-" + std::string(stamp) + "-" + std::to_string(count);
+}
+
+std::string DesktopShare::MessageText(const std::string& caption, const std::string& message) {
+    std::string text = caption;
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text + '\n' + message;
+}
+
+ShareFailure DesktopShare::Send(std::int64_t handle, ShareItem item) {
+    const engine::Image& image = item.image;
+    ShareFailure refused = ShareFailure::None;
+    if (image.Empty() || image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4)
+        refused = ShareFailure::NoImage;
+    else if (config_.directory.empty())
+        refused = ShareFailure::NoFolder;
+    std::unique_lock lock(mutex_);
+    if (refused == ShareFailure::None && jobs_.size() + (writing_ ? 1 : 0) >= config_.sharesWaiting)
+        refused = ShareFailure::TooManyWaiting;
+    if (refused != ShareFailure::None) {
+        lock.unlock();
+        engine::Log().warn("share: {} refused: {}", handle, FailureName(refused));
+        AnswerFailed(handle, refused);
+        return refused;
+    }
+    jobs_.push_back({handle, GetEngine().GetClock().UtcNow(), std::move(item)});
+    if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
+    lock.unlock();
+    wake_.notify_one();
+    return ShareFailure::None;
+}
+
+void DesktopShare::WaitUntilWritten() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return jobs_.empty() && !writing_; });
+}
+
+void DesktopShare::BeginFrame() {
+    std::vector<Written> written;
+    {
+        std::lock_guard lock(mutex_);
+        written.swap(written_);
+    }
+    Popups* popups = GetEngine().GetSystem<Popups>();
+    for (Written& w : written) {
+        if (w.failure != ShareFailure::None) {
+            engine::Log().warn("share: {} failed: {} ({})", w.handle, FailureName(w.failure), w.detail);
+            AnswerFailed(w.handle, w.failure);
+            continue;
+        }
+        engine::Log().info("share: {} written to {}", w.handle, (config_.directory / w.detail).string());
+        AnswerShared(w.handle, w.detail);
+        if (popups) popups->ShowToast("Shared to " + config_.directory.string());
+    }
+}
+
+void DesktopShare::Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;  // stopping, and all written
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        writing_ = true;
+        lock.unlock();
+        Written done = Write(job);
+        lock.lock();
+        writing_ = false;
+        written_.push_back(std::move(done));
+        idle_.notify_all();
+    }
+}
+
+DesktopShare::Written DesktopShare::Write(const Job& job) {
+    const fs::path& folder = config_.directory;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return {job.handle, FailureOf(ec.value()), folder.string() + ": " + ec.message()};
+
+    std::vector<std::uint8_t> png = engine::EncodePng(job.item.image);
+    if (png.empty()) return {job.handle, ShareFailure::NoImage, "the picture could not be encoded"};
+    std::string text = MessageText(job.item.caption, job.item.message);
+
+    for (int tried = 0; tried < kNamesTried; ++tried) {
+        std::string stem = FileStem(job.utc, ++count_);
+        NewFile picture(folder / (stem + ".png"));
+        if (!picture.Open() && picture.Error() == EEXIST) continue;
+        NewFile words(folder / (stem + ".txt"));
+        if (picture.Open() && !words.Open() && words.Error() == EEXIST) continue;
+        for (NewFile* f : {&picture, &words})
+            if (!f->Open()) return {job.handle, FailureOf(f->Error()), f->Path().string() + ": " + std::strerror(f->Error())};
+        bool whole = picture.Write(png.data(), png.size()) && words.Write(text.data(), text.size());
+        if (whole && picture.Keep()) {
+            if (words.Keep()) return {job.handle, ShareFailure::None, stem + ".png"};
+            ::unlink(picture.Path().c_str());
+        }
+        NewFile& failed = picture.Error() != 0 ? picture : words;
+        return {job.handle, FailureOf(failed.Error()), failed.Path().string() + ": " + std::strerror(failed.Error())};
+    }
+    return {job.handle, ShareFailure::NotWritable, folder.string() + ": every name tried is taken"};
+}
+
+}  // namespace platform
