@@ -15,4 +15,5 @@
 //   platform/games/GamesService.h              sign-in, leaderboard, achievements and their screens
 //   platform/popups/Popups.h                   the rate dialog and toasts
 //   platform/notifications/Notifications.h     local reminders
+//   platform/share/Share.h                     sharing a caption, a message and a picture; screen capture
 //   platform/url/UrlOpener.h                   opening http, https and store addresses

@@ -16,7 +16,8 @@ std::vector<std::uint8_t> EncodePng(const Image& image, bool withAlpha) {
     };
     int written = 0;
     if (withAlpha) {
-        written = stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(), image.width * 4);
+        written =
+            stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(), image.width * 4);
     } else {
         std::vector<unsigned char> rgb(static_cast<std::size_t>(image.width) * image.height * 3);
         for (std::size_t i = 0, n = rgb.size() / 3; i < n; ++i) {

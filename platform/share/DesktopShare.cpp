@@ -188,7 +188,8 @@ DesktopShare::Written DesktopShare::Write(const Job& job) {
         NewFile words(folder / (stem + ".txt"));
         if (picture.Open() && !words.Open() && words.Error() == EEXIST) continue;
         for (NewFile* f : {&picture, &words})
-            if (!f->Open()) return {job.handle, FailureOf(f->Error()), f->Path().string() + ": " + std::strerror(f->Error())};
+            if (!f->Open())
+                return {job.handle, FailureOf(f->Error()), f->Path().string() + ": " + std::strerror(f->Error())};
         bool whole = picture.Write(png.data(), png.size()) && words.Write(text.data(), text.size());
         if (whole && picture.Keep()) {
             if (words.Keep()) return {job.handle, ShareFailure::None, stem + ".png"};

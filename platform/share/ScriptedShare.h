@@ -28,14 +28,16 @@ public:
 
     // How share `handle` went, answered at the start of the next frame.
     void FinishShare(std::int64_t handle, ShareFailure failure = ShareFailure::None) {
-        if (failure == ShareFailure::None) AnswerShared(handle, "scripted");
-        else AnswerFailed(handle, failure);
+        if (failure == ShareFailure::None)
+            AnswerShared(handle, "scripted");
+        else
+            AnswerFailed(handle, failure);
     }
 
 protected:
     ShareFailure Send(std::int64_t handle, ShareItem item) override {
-        requests.push_back({handle, GetEngine().GetTime().FrameCount(), std::move(item.caption), std::move(item.message),
-                            std::move(item.filter), item.image.width, item.image.height});
+        requests.push_back({handle, GetEngine().GetTime().FrameCount(), std::move(item.caption),
+                            std::move(item.message), std::move(item.filter), item.image.width, item.image.height});
         return ShareFailure::None;
     }
 };

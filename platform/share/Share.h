@@ -65,7 +65,8 @@ public:
     // once, the sharing itself goes on in the background.
     ShareRequest Share(std::string caption, std::string message, engine::Image image, std::string filter = {}) {
         ++requests_;
-        return {requests_, Send(requests_, {std::move(caption), std::move(message), std::move(image), std::move(filter)})};
+        return {requests_,
+                Send(requests_, {std::move(caption), std::move(message), std::move(image), std::move(filter)})};
     }
 
     // How share `handle` went, at the start of a later frame, when the service says so. For
