@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/Bot.h"
 #include "app/EngineDemo.h"
@@ -98,8 +99,10 @@ private:
         if (!replaying_) return true;
         int line = 0;
         if (ReplayError e = LoadRecording(o_.replay, replay_, &line); e != ReplayError::None) {
-            std::fprintf(stderr, "flonkit: %s is not a readable recording: %s (line %d)\n", o_.replay.string().c_str(),
-                         Describe(e), line);
+            // (a file refused before its first line is read has no line to name)
+            std::string where = line > 0 ? " (line " + std::to_string(line) + ")" : "";
+            std::fprintf(stderr, "flonkit: %s is not a readable recording: %s%s\n", o_.replay.string().c_str(),
+                         Describe(e), where.c_str());
             return false;
         }
         if (!replay_.end)

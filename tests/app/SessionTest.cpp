@@ -146,6 +146,22 @@ TEST(Replays, ADamagedRecordingIsRefusedWithItsLine) {
         out << "something else\n";
     }
     EXPECT_EQ(flonkit::LoadRecording(file, r, &line), flonkit::ReplayError::NotARecording);
+
+    // On the terminal: the line where there is one, none for a file refused before its first.
+    struct Said {
+        std::filesystem::path file;
+        const char* words;
+    };
+    for (const Said& c : {Said{file, "does not begin like a recording (line 1)\n"},
+                          Said{std::filesystem::temp_directory_path(), "it is not a regular file\n"}}) {
+        flonkit::SessionOptions replay;
+        replay.headless = true;
+        replay.replay = c.file;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(flonkit::RunSession(replay), 2);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.words), std::string::npos) << said;
+    }
     std::filesystem::remove(file);
 }
 

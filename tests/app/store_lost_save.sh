@@ -5,7 +5,7 @@
 set -euo pipefail
 flonkit="$1"
 dir=$(mktemp -d)
-trap 'kill "${holder:-}" 2>/dev/null || true; umount "$dir/full" 2>/dev/null || true; rm -rf "$dir"' EXIT
+trap 'kill "${holder:-}" "${full:-}" 2>/dev/null || true; umount "$dir/full" 2>/dev/null || true; rm -rf "$dir"' EXIT
 fail() { echo "$1"; [ -n "${2:-}" ] && cat "$2"; exit 1; }
 
 # Another program holds the write lock from before the session until after it.
@@ -17,16 +17,19 @@ holder=$!
 exec 3> "$dir/sql"
 echo "BEGIN IMMEDIATE; INSERT OR REPLACE INTO settings VALUES ('other', 0, 1);" >&3
 sleep 0.3
-"$flonkit" --headless --autoplay --runs 1 --data-dir "$store" > /dev/null 2> "$dir/held.log" & held=$!
+# (3>&- so that the sessions do not keep the pipe open, which would keep the lock past the end)
+"$flonkit" --headless --autoplay --runs 1 --data-dir "$store" > /dev/null 2> "$dir/held.log" 3>&- & held=$!
 
-# The disk fills up while the bot plays.
+# The disk fills up while the bot plays; once a save has failed on it, the player quits (SIGTERM).
 mkdir "$dir/full"
 full=
 if mount -t tmpfs -o size=256k tmpfs "$dir/full" 2>/dev/null; then
-  "$flonkit" --headless --autoplay --runs 1 --data-dir "$dir/full/d" > /dev/null 2>&1
-  "$flonkit" --headless --autoplay --runs 60 --data-dir "$dir/full/d" > /dev/null 2> "$dir/full.log" & full=$!
+  "$flonkit" --headless --autoplay --runs 1 --data-dir "$dir/full/d" > /dev/null 2>&1 3>&-
+  "$flonkit" --headless --autoplay --data-dir "$dir/full/d" > /dev/null 2> "$dir/full.log" 3>&- & full=$!
   sleep 0.3
   dd if=/dev/zero of="$dir/full/fill" bs=1k 2>/dev/null || true
+  for _ in $(seq 200); do grep -q "disk full.*will retry" "$dir/full.log" && break; sleep 0.1; done
+  kill -TERM "$full"
 fi
 
 status=0
