@@ -65,6 +65,7 @@ public:
 private:
     engine::Engine& engine_;
     std::vector<Overlay*> overlays_;
+    std::vector<Overlay*> ticking_;  // AfterUpdate's copy of overlays_
     bool registered_ = false;
 };
 
