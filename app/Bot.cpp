@@ -10,8 +10,6 @@
 #include "game/scene/GameScene.h"
 #include "platform/core/Overlay.h"
 
-#include <algorithm>
-
 namespace flonkit {
 namespace {
 
@@ -87,17 +85,22 @@ Outcome Fly(engine::Vector3 p, float vy, float g, float forward, const HoopView&
 }  // namespace
 
 std::optional<engine::Vector2> Bot::ServiceButton(engine::Engine& engine) {
-    auto* layer = engine.GetSystem<platform::OverlayLayer>();
-    if (!layer) return std::nullopt;
+    // Asked before every frame: the layer is looked up once, and the buttons are laid out only
+    // when the bot may press one.
+    if (layerEngine_ != &engine || !layer_) {
+        layerEngine_ = &engine;
+        layer_ = engine.GetSystem<platform::OverlayLayer>();
+    }
+    if (!layer_) return std::nullopt;
     long long frame = engine.GetTime().FrameCount();
-    auto buttons = layer->VisibleButtons();
     // How long a window has been up: a player reads a dialog before answering it, and waits out
     // the game-over screen's lock before closing an advert, so that the taps that close it
-    // never land on the screen below.
-    bool windowUp = std::any_of(buttons.begin(), buttons.end(), [](auto& b) { return b.name != "Banner"; });
+    // never land on the screen below. A window is what takes all input (a dialog, an advert, a
+    // service's screen); the banner and toasts leave the game playable and are not answered.
+    bool windowUp = layer_->ModalUp();
     windowSeconds_ = windowUp ? windowSeconds_ + engine.GetTime().UnscaledDeltaTime() : 0;
-    if (frame - lastServiceFrame_ < 30) return std::nullopt;  // the last press has yet to land
-    for (const platform::Overlay::Button& b : buttons) {
+    if (!windowUp || frame - lastServiceFrame_ < 30) return std::nullopt;  // or the last press has yet to land
+    for (const platform::Overlay::Button& b : layer_->VisibleButtons()) {
         // The rate dialog: "Later". An advert, a leaderboard or achievements screen: closed. A
         // rewarded video is watched to its end ("Close video" is never pressed), a banner never
         // clicked.

@@ -9,6 +9,10 @@
 #include "engine/math/Random.h"
 #include "engine/physics/PhysicsWorld.h"
 
+namespace platform {
+class OverlayLayer;
+}
+
 namespace flonkit {
 
 class Bot {
@@ -44,6 +48,8 @@ private:
     float aim_ = 0;
     engine::Engine* engine_ = nullptr;  // the engine the bot looked at last, and its physics
     engine::PhysicsWorld* physics_ = nullptr;
+    engine::Engine* layerEngine_ = nullptr;  // the engine whose service windows the bot looked at last
+    platform::OverlayLayer* layer_ = nullptr;
 };
 
 }  // namespace flonkit

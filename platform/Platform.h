@@ -8,6 +8,7 @@
 #include "platform/core/Event.h"    // Event: handlers registered the way the SDKs take them
 #include "platform/core/Mailbox.h"  // Mailbox: answers delivered between frames; recording, replay
 #include "platform/core/Overlay.h"  // Overlay, OverlayLayer: the stand-ins' windows and their input
+#include "platform/core/OverlayText.h"  // TextPictures, DrawCard: what the stand-ins' windows draw with
 #include "platform/core/Service.h"  // Service: the base of every service
 
 // The services, each with Desktop* and Scripted* implementations beside its interface:

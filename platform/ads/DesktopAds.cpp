@@ -6,7 +6,6 @@
 
 #include "engine/log/Log.h"
 #include "engine/render/Renderer.h"
-#include "engine/text/Text.h"
 #include "platform/core/OverlayText.h"
 
 namespace platform {
@@ -21,61 +20,8 @@ bool Inside(const PixelRect& r, Vector2 p) {
     return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height;
 }
 
-// One line of text drawn from a cached picture, made again only when its text, size or room
-// changes. Text wider than `maxWidth` (when given) is made smaller to fit.
-class Label {
-public:
-    // Makes the picture if it is missing or out of date; true when it did.
-    bool Prepare(const std::string& text, engine::TextStyle style, float maxWidth = 0) {
-        if (texture_ && text == text_ && style.sizePixels == size_ && style.bold == bold_ && maxWidth == maxWidth_)
-            return false;
-        text_ = text;
-        size_ = style.sizePixels;
-        bold_ = style.bold;
-        maxWidth_ = maxWidth;
-        if (maxWidth > 0) {
-            float width = engine::MeasureText(text, style).x;
-            if (width > maxWidth) style.sizePixels = std::max(8.0f, std::floor(style.sizePixels * maxWidth / width));
-        }
-        engine::Image pixels = engine::RasterizeText(text, style);
-        if (!texture_) {
-            texture_ = std::make_shared<engine::Texture>(std::move(pixels), "AdText");
-            texture_->repeat = false;
-            texture_->smooth = false;  // drawn pixel for pixel
-        } else {
-            texture_->SetPixels(std::move(pixels));
-        }
-        return true;
-    }
-
-    // Draws the text centred on `centre`.
-    void Draw(engine::Overlay2D& overlay, const std::string& text, const engine::TextStyle& style, Vector2 centre,
-              float maxWidth = 0) {
-        Prepare(text, style, maxWidth);
-        if (texture_->Pixels().Empty()) return;
-        Vector2 size{static_cast<float>(texture_->Width()), static_cast<float>(texture_->Height())};
-        engine::Quad2D q;
-        q.min = {std::round(centre.x - size.x * 0.5f), std::round(centre.y - size.y * 0.5f)};
-        q.max = q.min + size;
-        q.texture = texture_.get();
-        overlay.DrawQuad(q);
-    }
-
-private:
-    engine::TextureRef texture_;
-    std::string text_;
-    float size_ = 0;
-    bool bold_ = false;
-    float maxWidth_ = 0;
-};
-
 void Fill(engine::Overlay2D& overlay, PixelRect r, Color color, float radius = 0) {
-    engine::Quad2D q;
-    q.min = {r.x, r.y};
-    q.max = {r.x + r.width, r.y + r.height};
-    q.color = color;
-    q.cornerRadius = radius;
-    overlay.DrawQuad(q);
+    DrawCard(overlay, {r.x, r.y}, {r.x + r.width, r.y + r.height}, color, radius);
 }
 
 Vector2 Centre(const PixelRect& r) { return {r.x + r.width * 0.5f, r.y + r.height * 0.5f}; }
@@ -163,29 +109,28 @@ private:
         PixelRect pill{r.x + r.width - h * 1.6f - h * 0.2f, r.y + h * 0.22f, h * 1.6f, h * 0.56f};
         float left = badge.x + badge.width + h * 0.2f, right = pill.x - h * 0.2f;
         struct Text {
-            Label& label;
             const std::string& text;
             engine::TextStyle style;
             Vector2 centre;
-            float room;
+            TextRoom room;
         };
         static const std::string kAd = "Ad", kOpen = "Open";
         Text texts[] = {
-            {badgeLabel_, kAd, TextStyleOf(h * 0.24f, {0.12f, 0.1f, 0.08f, 1}, true), Centre(badge), 0},
-            {pillLabel_, kOpen, TextStyleOf(h * 0.28f, Color::White(), true), Centre(pill), 0},
-            {bannerText_, ads_.config_.bannerText, TextStyleOf(h * 0.3f, {0.15f, 0.15f, 0.18f, 1}),
-             {(left + right) * 0.5f, r.y + h * 0.5f}, right - left},
+            {kAd, TextStyleOf(h * 0.24f, {0.12f, 0.1f, 0.08f, 1}, true), Centre(badge), {}},
+            {kOpen, TextStyleOf(h * 0.28f, Color::White(), true), Centre(pill), {}},
+            {ads_.config_.bannerText, TextStyleOf(h * 0.3f, {0.15f, 0.15f, 0.18f, 1}),
+             {(left + right) * 0.5f, r.y + h * 0.5f}, TextRoom::ShrunkTo(right - left)},
         };
         if (!overlay) {
             for (Text& t : texts)
-                if (t.label.Prepare(t.text, t.style, t.room)) return;
+                if (text_.Prepare(t.text, t.style, t.room)) return;
             return;
         }
         Fill(*overlay, r, {0.97f, 0.96f, 0.92f, 1});
         Fill(*overlay, {r.x, r.y + r.height - 2, r.width, 2}, {0.85f, 0.62f, 0.12f, 1});
         Fill(*overlay, badge, {0.98f, 0.74f, 0.2f, 1}, h * 0.08f);
         Fill(*overlay, pill, {0.16f, 0.45f, 0.85f, 1}, pill.height * 0.5f);
-        for (Text& t : texts) t.label.Draw(*overlay, t.text, t.style, t.centre, t.room);
+        for (Text& t : texts) text_.Draw(*overlay, t.text, t.style, t.centre, t.room);
     }
 
     void DrawInterstitial(engine::Overlay2D& overlay, Vector2 screen) {
@@ -198,13 +143,13 @@ private:
         Fill(overlay, {art.x + art.width * 0.38f, art.y + art.height * 0.3f, art.height * 0.4f, art.height * 0.4f},
              {1, 0.45f, 0.3f, 1}, art.height * 0.2f);
         Color ink{0.12f, 0.1f, 0.08f, 1};
-        float room = card.width * 0.9f;
-        title_.Draw(overlay, ads_.config_.interstitialTitle, TextStyleOf(40 * u, ink, true),
-                    {screen.x * 0.5f, card.y + card.height * 0.25f}, room);
-        body_.Draw(overlay, ads_.config_.interstitialText, TextStyleOf(20 * u, ink),
+        TextRoom room = TextRoom::ShrunkTo(card.width * 0.9f);
+        text_.Draw(overlay, ads_.config_.interstitialTitle, TextStyleOf(40 * u, ink, true),
+                   {screen.x * 0.5f, card.y + card.height * 0.25f}, room);
+        text_.Draw(overlay, ads_.config_.interstitialText, TextStyleOf(20 * u, ink),
                    {screen.x * 0.5f, card.y + card.height * 0.12f}, room);
-        advertisement_.Draw(overlay, "Advertisement", TextStyleOf(18 * u, {0.75f, 0.75f, 0.8f, 1}),
-                            {screen.x * 0.5f, card.y + card.height + 30 * u});
+        text_.Draw(overlay, "Advertisement", TextStyleOf(18 * u, {0.75f, 0.75f, 0.8f, 1}),
+                   {screen.x * 0.5f, card.y + card.height + 30 * u});
     }
 
     void DrawVideo(engine::Overlay2D& overlay, Vector2 screen) {
@@ -235,25 +180,24 @@ private:
         Fill(overlay, bar, {0.25f, 0.25f, 0.3f, 1});
         Fill(overlay, {bar.x, bar.y, bar.width * played, bar.height}, {0.98f, 0.74f, 0.2f, 1});
         int left = static_cast<int>(std::ceil(ads_.VideoSecondsLeft()));
-        count_.Draw(overlay, std::to_string(left), TextStyleOf(120 * u, Color::White(), true),
-                    {screen.x * 0.5f, screen.y * 0.8f});
-        caption_.Draw(overlay, "Reward in " + std::to_string(left) + " s", TextStyleOf(28 * u, Color::White()),
-                      {screen.x * 0.5f, frame.y - 50 * u});
-        warning_.Draw(overlay, "Closing now gives no reward", TextStyleOf(18 * u, {0.65f, 0.65f, 0.7f, 1}),
-                  {screen.x * 0.5f, frame.y - 90 * u});
+        text_.Draw(overlay, std::to_string(left), TextStyleOf(120 * u, Color::White(), true),
+                   {screen.x * 0.5f, screen.y * 0.8f});
+        text_.Draw(overlay, "Reward in " + std::to_string(left) + " s", TextStyleOf(28 * u, Color::White()),
+                   {screen.x * 0.5f, frame.y - 50 * u});
+        text_.Draw(overlay, "Closing now gives no reward", TextStyleOf(18 * u, {0.65f, 0.65f, 0.7f, 1}),
+                   {screen.x * 0.5f, frame.y - 90 * u});
     }
 
     void DrawClose(engine::Overlay2D& overlay, Vector2 screen) {
         PixelRect r = ads_.CloseButtonRect(screen);
         Fill(overlay, r, {1, 1, 1, 0.92f}, r.height * 0.5f);
-        close_.Draw(overlay, "Close \u2715", TextStyleOf(r.height * 0.45f, {0.1f, 0.1f, 0.12f, 1}, true), Centre(r));
+        text_.Draw(overlay, "Close \u2715", TextStyleOf(r.height * 0.45f, {0.1f, 0.1f, 0.12f, 1}, true), Centre(r));
     }
 
     DesktopAds& ads_;
     bool pressedBanner_ = false;
     bool pressedClose_ = false;
-    // One picture for each text on screen, so that none is made again while it stays the same.
-    Label bannerText_, badgeLabel_, pillLabel_, title_, body_, advertisement_, count_, caption_, warning_, close_;
+    TextPictures text_;
 };
 
 DesktopAds::DesktopAds(engine::Engine& engine, DesktopAdsConfig config)

@@ -50,8 +50,10 @@ std::vector<Overlay::Button> OverlayLayer::VisibleButtons() const {
 
 void OverlayLayer::AfterUpdate() {
     float seconds = engine_.GetTime().UnscaledDeltaTime();
-    auto copy = overlays_;
-    for (Overlay* o : copy) o->Tick(seconds);
+    // The overlays there when the ticks begin are the ones ticked, whatever a tick adds; they are
+    // copied into a list kept for it, so a frame allocates nothing here.
+    ticking_.assign(overlays_.begin(), overlays_.end());
+    for (Overlay* o : ticking_) o->Tick(seconds);
 }
 
 void OverlayLayer::DrawOverlay(engine::Overlay2D& overlay) {

@@ -24,6 +24,8 @@ public:
         engine::Vector2 min, max;  // pixels from the bottom-left
         bool enabled = true;
         engine::Vector2 Centre() const { return (min + max) * 0.5f; }
+        // Whether a press at `p` lands on it (its edges included).
+        bool Contains(engine::Vector2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
     };
 
     virtual ~Overlay() = default;
@@ -63,6 +65,7 @@ public:
 private:
     engine::Engine& engine_;
     std::vector<Overlay*> overlays_;
+    std::vector<Overlay*> ticking_;  // AfterUpdate's copy of overlays_
     bool registered_ = false;
 };
 

@@ -5,14 +5,12 @@
 #include <cstdio>
 
 #include "engine/log/Log.h"
-#include "engine/text/Text.h"
 #include "platform/core/OverlayText.h"
 
 namespace platform {
 namespace {
 
 using engine::Color;
-using engine::Quad2D;
 using engine::Vector2;
 using Kind = engine::InputInterceptor::Kind;
 
@@ -29,56 +27,6 @@ constexpr Color kButton{0.26f, 0.52f, 0.96f, 1};
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS scores(board TEXT PRIMARY KEY, best INTEGER NOT NULL);"
     "CREATE TABLE IF NOT EXISTS achievements(id TEXT PRIMARY KEY, steps INTEGER NOT NULL, percent REAL NOT NULL);";
-
-void Fill(engine::Overlay2D& overlay, Vector2 min, Vector2 max, Color color, float radius = 0) {
-    Quad2D q;
-    q.min = min;
-    q.max = max;
-    q.color = color;
-    q.cornerRadius = radius;
-    overlay.DrawQuad(q);
-}
-
-bool Inside(const Overlay::Button& b, Vector2 p) {
-    return p.x >= b.min.x && p.x <= b.max.x && p.y >= b.min.y && p.y <= b.max.y;
-}
-
-// Pictures of the screens' texts, made when a text first shows and kept while it is shown.
-class TextCache {
-public:
-    const engine::Texture* Get(const std::string& text, const engine::TextStyle& style) {
-        char key[96];
-        std::snprintf(key, sizeof key, "%.1f%d%.2f%.2f%.2f|", style.sizePixels, style.bold ? 1 : 0, style.color.r,
-                      style.color.g, style.color.b);
-        std::string k = key + text;
-        auto found = pictures_.find(k);
-        if (found != pictures_.end()) return found->second.get();
-        if (pictures_.size() > 96) pictures_.clear();  // a resized window: the old sizes go
-        engine::Image image = engine::RasterizeText(text, style);
-        if (image.Empty()) return nullptr;
-        auto texture = std::make_shared<engine::Texture>(std::move(image), "games text");
-        texture->repeat = false;
-        texture->smooth = false;  // drawn pixel for pixel
-        return (pictures_[k] = std::move(texture)).get();
-    }
-
-    // Draws `text` with its left (align -1), centre (0) or right (1) edge at `at.x`, centred on `at.y`.
-    void Draw(engine::Overlay2D& overlay, const std::string& text, const engine::TextStyle& style, Vector2 at,
-              int align = 0) {
-        const engine::Texture* picture = Get(text, style);
-        if (!picture) return;
-        Vector2 size{static_cast<float>(picture->Width()), static_cast<float>(picture->Height())};
-        float left = align < 0 ? at.x : align > 0 ? at.x - size.x : at.x - size.x * 0.5f;
-        Quad2D q;
-        q.min = {std::round(left), std::round(at.y - size.y * 0.5f)};
-        q.max = q.min + size;
-        q.texture = picture;
-        overlay.DrawQuad(q);
-    }
-
-private:
-    std::map<std::string, engine::TextureRef> pictures_;
-};
 
 // "1,234": scores and step counts read at a glance.
 std::string Grouped(std::int64_t n) {
@@ -127,7 +75,7 @@ public:
             return true;
         }
         if (kind != Kind::PointerDown && kind != Kind::PointerUp) return true;
-        bool on = Inside(LayOut(screen).close, position);
+        bool on = LayOut(screen).close.Contains(position);
         if (kind == Kind::PointerDown) {
             pressed_ = on;
         } else {
@@ -138,10 +86,10 @@ public:
     }
     void Draw(engine::Overlay2D& overlay, Vector2 screen) override {
         if (!Visible()) return;
-        Fill(overlay, {0, 0}, screen, kShade);
+        DrawCard(overlay, {0, 0}, screen, kShade);
         Layout l = LayOut(screen);
         float u = l.u;
-        Fill(overlay, l.cardMin, l.cardMax, kCard, 16 * u);
+        DrawCard(overlay, l.cardMin, l.cardMax, kCard, 16 * u);
         float middle = (l.cardMin.x + l.cardMax.x) * 0.5f;
         float top = l.cardMax.y - 44 * u;
         text_.Draw(overlay, showing == Screen::Leaderboard ? "Leaderboard" : "Achievements", TextStyleOf(32 * u, kInk, true),
@@ -151,7 +99,7 @@ public:
             DrawLeaderboard(overlay, l, top);
         else
             DrawAchievements(overlay, l, top);
-        Fill(overlay, l.close.min, l.close.max, pressed_ ? Color{0.2f, 0.42f, 0.8f, 1} : kButton, 10 * u);
+        DrawCard(overlay, l.close.min, l.close.max, pressed_ ? Color{0.2f, 0.42f, 0.8f, 1} : kButton, 10 * u);
         text_.Draw(overlay, l.close.name, TextStyleOf(24 * u, kInk, true), l.close.Centre());
     }
 
@@ -182,13 +130,14 @@ private:
         float rowH = 62 * u, y = top - 40 * u;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const Row& r = rows[i];
-            Fill(overlay, {left, y - rowH + 6 * u}, {right, y}, r.own ? kOwnRow : kRow, 10 * u);
+            DrawCard(overlay, {left, y - rowH + 6 * u}, {right, y}, r.own ? kOwnRow : kRow, 10 * u);
             float mid = y - (rowH - 6 * u) * 0.5f;
             char rank[24];
             std::snprintf(rank, sizeof rank, "#%zu", i + 1);
-            text_.Draw(overlay, rank, TextStyleOf(22 * u, kFaint, true), {left + 16 * u, mid}, -1);
-            text_.Draw(overlay, r.name, TextStyleOf(24 * u, kInk, r.own), {left + 76 * u, mid}, -1);
-            text_.Draw(overlay, Grouped(r.score), TextStyleOf(24 * u, r.own ? kGreen : kInk, true), {right - 16 * u, mid}, 1);
+            text_.Draw(overlay, rank, TextStyleOf(22 * u, kFaint, true), {left + 16 * u, mid}, {}, Edge::Left);
+            text_.Draw(overlay, r.name, TextStyleOf(24 * u, kInk, r.own), {left + 76 * u, mid}, {}, Edge::Left);
+            text_.Draw(overlay, Grouped(r.score), TextStyleOf(24 * u, r.own ? kGreen : kInk, true), {right - 16 * u, mid},
+                       {}, Edge::Right);
             y -= rowH;
         }
         std::string note = !g.signedIn_ ? "Not signed in: your scores are not on the board"
@@ -208,24 +157,27 @@ private:
         float y = top - 10 * u;
         for (auto& a : shown) {
             bool unlocked = g.Unlocked(a.id);
-            Fill(overlay, {left, y - rowH + 4 * u}, {right, y}, unlocked ? kUnlockedRow : kRow, 8 * u);
+            DrawCard(overlay, {left, y - rowH + 4 * u}, {right, y}, unlocked ? kUnlockedRow : kRow, 8 * u);
             float upper = y - (rowH - 4 * u) * 0.32f, lower = y - (rowH - 4 * u) * 0.72f;
-            text_.Draw(overlay, a.name, TextStyleOf(std::min(22 * u, rowH * 0.36f), kInk, true), {left + 14 * u, upper}, -1);
-            text_.Draw(overlay, unlocked ? "Unlocked" : "Locked", TextStyleOf(std::min(17 * u, rowH * 0.3f), unlocked ? kGreen : kFaint),
-                       {left + 14 * u, lower}, -1);
+            text_.Draw(overlay, a.name, TextStyleOf(std::min(22 * u, rowH * 0.36f), kInk, true), {left + 14 * u, upper}, {},
+                       Edge::Left);
+            text_.Draw(overlay, unlocked ? "Unlocked" : "Locked",
+                       TextStyleOf(std::min(17 * u, rowH * 0.3f), unlocked ? kGreen : kFaint), {left + 14 * u, lower}, {},
+                       Edge::Left);
             std::string progress;
             if (a.totalSteps > 0)
                 progress = Grouped(std::min<std::int64_t>(g.Steps(a.id), a.totalSteps)) + " / " + Grouped(a.totalSteps) + " steps";
             else
                 progress = std::to_string(static_cast<int>(std::floor(g.AchievementPercent(a.id)))) + " %";
-            text_.Draw(overlay, progress, TextStyleOf(std::min(20 * u, rowH * 0.34f), unlocked ? kGreen : kInk), {right - 14 * u, (upper + lower) * 0.5f}, 1);
+            text_.Draw(overlay, progress, TextStyleOf(std::min(20 * u, rowH * 0.34f), unlocked ? kGreen : kInk),
+                       {right - 14 * u, (upper + lower) * 0.5f}, {}, Edge::Right);
             y -= rowH;
         }
     }
 
     DesktopGames& owner_;
     bool pressed_ = false;
-    TextCache text_;
+    TextPictures text_;
 };
 
 DesktopGames::DesktopGames(engine::Engine& engine, DesktopGamesConfig config)

@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "engine/log/Log.h"
-#include "engine/text/Text.h"
+#include "platform/core/OverlayText.h"
 #include "platform/url/UrlOpener.h"
 
 namespace platform {
 namespace {
 
 using engine::Color;
-using engine::Quad2D;
 using engine::Vector2;
 using Kind = engine::InputInterceptor::Kind;
 
@@ -28,77 +27,6 @@ constexpr Color kToast{0.16f, 0.16f, 0.18f, 0.92f};
 
 Color Darker(Color c) { return {c.r * 0.8f, c.g * 0.8f, c.b * 0.8f, c.a}; }
 Color Faded(Color c, float opacity) { return {c.r, c.g, c.b, c.a * opacity}; }
-
-bool Inside(const Overlay::Button& b, Vector2 p) {
-    return p.x >= b.min.x && p.x <= b.max.x && p.y >= b.min.y && p.y <= b.max.y;
-}
-
-// Pictures of texts, made once for each text and style and kept while they are shown.
-class TextPictures {
-public:
-    // `text` word-wrapped to `maxWidth` pixels, centred line by line; null when it cannot be drawn.
-    const engine::Texture* Get(const std::string& text, engine::TextStyle style, float maxWidth) {
-        std::string key = text + '\x1f' + std::to_string(style.sizePixels) + (style.bold ? "b" : "") +
-                          std::to_string(maxWidth) + std::to_string(style.color.r);
-        for (auto& e : entries_)
-            if (e.key == key) return e.texture.get();
-        if (entries_.size() >= 16) entries_.clear();  // a resized window: the old sizes go
-        style.align = engine::TextAlign::Center;
-        engine::Image image = engine::RasterizeText(Wrap(text, style, maxWidth), style);
-        if (image.Empty()) return nullptr;
-        auto texture = std::make_shared<engine::Texture>(std::move(image), "popup text");
-        texture->repeat = false;
-        entries_.push_back({key, texture});
-        return texture.get();
-    }
-
-private:
-    static std::string Wrap(const std::string& text, const engine::TextStyle& style, float maxWidth) {
-        std::string out, line, word;
-        auto flush = [&] {
-            if (word.empty()) return;
-            std::string tried = line.empty() ? word : line + ' ' + word;
-            if (!line.empty() && engine::MeasureText(tried, style).x > maxWidth) {
-                out += line + '\n';
-                line = word;
-            } else {
-                line = tried;
-            }
-            word.clear();
-        };
-        for (char c : text) {
-            if (c == ' ' || c == '\n') {
-                flush();
-                if (c == '\n') {
-                    out += line + '\n';
-                    line.clear();
-                }
-            } else {
-                word += c;
-            }
-        }
-        flush();
-        return out + line;
-    }
-
-    struct Entry {
-        std::string key;
-        engine::TextureRef texture;
-    };
-    std::vector<Entry> entries_;
-};
-
-// A picture drawn with its centre at `centre`, at its own pixel size.
-void DrawPicture(engine::Overlay2D& overlay, const engine::Texture* picture, Vector2 centre, float opacity = 1) {
-    if (!picture) return;
-    Vector2 size{static_cast<float>(picture->Width()), static_cast<float>(picture->Height())};
-    Quad2D q;
-    q.min = {std::round(centre.x - size.x * 0.5f), std::round(centre.y - size.y * 0.5f)};
-    q.max = q.min + size;
-    q.texture = picture;
-    q.color = Faded(Color::White(), opacity);
-    overlay.DrawQuad(q);
-}
 
 }  // namespace
 
@@ -128,7 +56,7 @@ public:
         DialogLayout l = LayOut(screen, *dialog);
         int at = -1;
         for (int i = 0; i < 3; ++i)
-            if (Inside(l.buttons[i], position)) at = i;
+            if (l.buttons[i].Contains(position)) at = i;
         if (kind == Kind::PointerDown) {
             pressed_ = at;
             return true;
@@ -145,27 +73,20 @@ public:
     }
     void Draw(engine::Overlay2D& overlay, Vector2 screen) override {
         if (!dialog) return;
-        Quad2D shade;
-        shade.max = screen;
-        shade.color = kShade;
-        overlay.DrawQuad(shade);
+        DrawCard(overlay, {0, 0}, screen, kShade);
 
         DialogLayout l = LayOut(screen, *dialog);
         float u = l.scale, pad = 24 * u;
         float textWidth = l.panelMax.x - l.panelMin.x - 2 * pad;
-        const engine::Texture* title = text_.Get(dialog->title, {.sizePixels = 30 * u, .bold = true, .color = kTitle}, textWidth);
-        const engine::Texture* message = text_.Get(dialog->message, {.sizePixels = 22 * u, .color = kMessage}, textWidth);
+        TextRoom room = TextRoom::WrappedTo(textWidth);
+        const engine::Texture* title = text_.Get(dialog->title, {.sizePixels = 30 * u, .bold = true, .color = kTitle}, room);
+        const engine::Texture* message = text_.Get(dialog->message, {.sizePixels = 22 * u, .color = kMessage}, room);
         float titleH = title ? static_cast<float>(title->Height()) : 0;
         float messageH = message ? static_cast<float>(message->Height()) : 0;
         // The card grows upwards from its buttons to hold the title and the message.
         float messageBottom = l.panelMax.y + 20 * u;
         float titleBottom = messageBottom + messageH + 14 * u;
-        Quad2D card;
-        card.min = l.panelMin;
-        card.max = {l.panelMax.x, titleBottom + titleH + pad};
-        card.color = kCard;
-        card.cornerRadius = 12 * u;
-        overlay.DrawQuad(card);
+        DrawCard(overlay, l.panelMin, {l.panelMax.x, titleBottom + titleH + pad}, kCard, 12 * u);
         float middle = (l.panelMin.x + l.panelMax.x) * 0.5f;
         DrawPicture(overlay, title, {middle, titleBottom + titleH * 0.5f});
         DrawPicture(overlay, message, {middle, messageBottom + messageH * 0.5f});
@@ -173,15 +94,10 @@ public:
         for (int i = 0; i < 3; ++i) {
             const Button& b = l.buttons[i];
             Color fill = i == 0 ? kRateButton : kOtherButton;
-            Quad2D q;
-            q.min = b.min;
-            q.max = b.max;
-            q.color = pressed_ == i ? Darker(fill) : fill;
-            q.cornerRadius = 8 * u;
-            overlay.DrawQuad(q);
+            DrawCard(overlay, b.min, b.max, pressed_ == i ? Darker(fill) : fill, 8 * u);
             Color ink = i == 0 ? Color::White() : kTitle;
-            DrawPicture(overlay, text_.Get(b.name, {.sizePixels = 24 * u, .bold = i == 0, .color = ink}, b.max.x - b.min.x),
-                        b.Centre());
+            text_.Draw(overlay, b.name, {.sizePixels = 24 * u, .bold = i == 0, .color = ink},
+                       b.Centre(), TextRoom::WrappedTo(b.max.x - b.min.x));
         }
     }
 
@@ -230,18 +146,13 @@ public:
         if (!shown) return;
         float u = std::min(screen.x / 540, screen.y / 960);
         float opacity = Opacity();
-        const engine::Texture* picture = text_.Get(*shown, {.sizePixels = 22 * u}, screen.x * 0.75f);
+        const engine::Texture* picture = text_.Get(*shown, {.sizePixels = 22 * u}, TextRoom::WrappedTo(screen.x * 0.75f));
         if (!picture) return;
         Vector2 size{picture->Width() + 40 * u, picture->Height() + 24 * u};
         // Above the strip along the bottom edge where a banner may sit.
         Vector2 centre{screen.x * 0.5f, screen.y * 0.14f + size.y * 0.5f};
-        Quad2D q;
-        q.min = centre - size * 0.5f;
-        q.max = centre + size * 0.5f;
-        q.color = Faded(kToast, opacity);
-        q.cornerRadius = std::min(size.y * 0.5f, 24 * u);
-        overlay.DrawQuad(q);
-        DrawPicture(overlay, picture, centre, opacity);
+        DrawCard(overlay, centre - size * 0.5f, centre + size * 0.5f, Faded(kToast, opacity), std::min(size.y * 0.5f, 24 * u));
+        DrawPicture(overlay, picture, centre, Edge::Centre, opacity);
     }
 
 private:

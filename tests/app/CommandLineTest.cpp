@@ -8,28 +8,17 @@
 #include <gtest/gtest.h>
 
 #include "app/CommandLine.h"
+#include "support/TempDir.h"
 
 namespace {
 
 using flonkit::CommandLineStatus;
 using flonkit::ParseCommandLine;
 
-// A folder of this test's own, removed with everything in it at the end.
-struct TempFolder {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("flonkit-cli-" + std::to_string(::getpid()));
-    TempFolder() {
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TempFolder() {
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
-        std::filesystem::remove_all(path);
-    }
-};
+using testing_support::TempDir;
 
 TEST(CommandLine, RefusesValuesOutOfRangeMalformedOrMeaninglessWithWhatIsExpected) {
-    TempFolder temp;
+    TempDir temp("flonkit-cli");
     std::filesystem::path readOnly = temp.path / "read-only";
     std::filesystem::create_directories(readOnly);
     std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
@@ -100,7 +89,7 @@ TEST(CommandLine, AcceptsTheEdgesOfEachRange) {
 }
 
 TEST(CommandLine, AScreenshotFileIsCheckedWithoutLeavingOneBehind) {
-    TempFolder temp;
+    TempDir temp("flonkit-cli");
     std::filesystem::path shot = temp.path / "shot.png";
     flonkit::CommandLine line = ParseCommandLine({"--screenshot", shot.string()});
     ASSERT_EQ(line.status, CommandLineStatus::Run) << line.text;

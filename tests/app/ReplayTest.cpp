@@ -1,4 +1,5 @@
 #include "app/Replay.h"
+#include "support/TempDir.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,10 +16,7 @@
 namespace {
 
 using flonkit::ReplayError;
-
-std::filesystem::path Temp(const std::string& name) {
-    return std::filesystem::temp_directory_path() / ("flonkit-replay-" + name + "-" + std::to_string(::getpid()));
-}
+using testing_support::TempDir;
 
 void WriteText(const std::filesystem::path& file, const std::string& text) {
     std::ofstream out(file, std::ios::binary);
@@ -36,6 +34,7 @@ const std::string kTap = " down 43870000 43f00000\n";
 }  // namespace
 
 TEST(RecordingsRefused, EveryValueASessionCannotProduceNamesItsLine) {
+    TempDir temp("flonkit-replay");
     struct Case {
         const char* what;
         std::string text;
@@ -90,7 +89,7 @@ TEST(RecordingsRefused, EveryValueASessionCannotProduceNamesItsLine) {
         {"another kind of file", "something else\n", ReplayError::NotARecording, 1},
         {"an empty file", "", ReplayError::NotARecording, 1},
     };
-    auto file = Temp("hostile");
+    auto file = temp.path / "hostile";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteText(file, c.text);
@@ -99,13 +98,13 @@ TEST(RecordingsRefused, EveryValueASessionCannotProduceNamesItsLine) {
         EXPECT_EQ(flonkit::LoadRecording(file, r, &line), c.error) << flonkit::Describe(flonkit::LoadRecording(file, r));
         EXPECT_EQ(line, c.line);
     }
-    std::filesystem::remove(file);
 }
 
 TEST(RecordingsRefused, OnlyRegularFilesOfARecordingsSizeAreRead) {
-    auto fifo = Temp("fifo");
-    auto folder = Temp("folder");
-    auto huge = Temp("huge");
+    TempDir temp("flonkit-replay");
+    auto fifo = temp.path / "fifo";
+    auto folder = temp.path / "folder";
+    auto huge = temp.path / "huge";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // nobody writes into it: reading would wait for ever
     std::filesystem::create_directory(folder);
     WriteText(huge, kHeader);
@@ -116,20 +115,18 @@ TEST(RecordingsRefused, OnlyRegularFilesOfARecordingsSizeAreRead) {
     };
     for (const auto& [file, error] : {Case{"/dev/zero", ReplayError::NotAFile}, {fifo, ReplayError::NotAFile},
                                       {folder, ReplayError::NotAFile}, {huge, ReplayError::TooLarge},
-                                      {Temp("missing"), ReplayError::CannotOpen}}) {
+                                      {temp.path / "missing", ReplayError::CannotOpen}}) {
         SCOPED_TRACE(file);
         flonkit::Recording r;
         int line = -1;
         EXPECT_EQ(flonkit::LoadRecording(file, r, &line), error);
         EXPECT_EQ(line, 0);
     }
-    std::filesystem::remove(fifo);
-    std::filesystem::remove(folder);
-    std::filesystem::remove(huge);
 }
 
 TEST(RecordingsRead, FrameLengthsComeBackPerFrameAndOldRecordingsLoadWithoutAnEnd) {
-    auto file = Temp("read");
+    TempDir temp("flonkit-replay");
+    auto file = temp.path / "read";
     // Windowed frames, one line each, then a run of equal ones.
     WriteText(file, kHeader + "3c000000\nspan 3 3c088889\nevent 2" + kTap +
                         "end frames 4 score 2 state 00000000000000ff\n");
@@ -156,7 +153,6 @@ TEST(RecordingsRead, FrameLengthsComeBackPerFrameAndOldRecordingsLoadWithoutAnEn
     EXPECT_EQ(r.FrameLength(3), r.frameSeconds);
     EXPECT_EQ(r.events.size(), 1u);
     EXPECT_FALSE(r.end) << "an old recording cannot prove where it ended";
-    std::filesystem::remove(file);
 }
 
 namespace {
@@ -171,7 +167,8 @@ flonkit::Recording SmallSession() {
 }  // namespace
 
 TEST(RecordingWriter, StreamsIntoAPartialFileAndReplacesTheOldOneOnlyWhenComplete) {
-    auto file = Temp("stream");
+    TempDir temp("flonkit-replay");
+    auto file = temp.path / "stream";
     WriteText(file, "the old recording\n");
     {
         flonkit::RecordingWriter writer;
@@ -201,11 +198,11 @@ TEST(RecordingWriter, StreamsIntoAPartialFileAndReplacesTheOldOneOnlyWhenComplet
     ASSERT_TRUE(done.end);
     EXPECT_EQ(*done.end, (flonkit::EndState{8, 3, 0xabc}));
     EXPECT_FALSE(std::filesystem::exists(flonkit::PartialPath(file)));
-    std::filesystem::remove(file);
 }
 
 TEST(RecordingWriter, AFailedWriteLeavesTheOldRecordingAsItWas) {
-    auto file = Temp("full");
+    TempDir temp("flonkit-replay");
+    auto file = temp.path / "full";
     WriteText(file, "the old recording\n");
     // The disk fills up: past a few kilobytes every write of this process fails.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -229,14 +226,13 @@ TEST(RecordingWriter, AFailedWriteLeavesTheOldRecordingAsItWas) {
     ::setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_EQ(finished, ReplayError::WriteFailed);
     EXPECT_EQ(ReadText(file), "the old recording\n");
-    std::filesystem::remove(file);
-    std::filesystem::remove(flonkit::PartialPath(file));
 }
 
 TEST(RecordingWriter, APathThatCannotBeWrittenIsRefusedAtOpen) {
-    auto notAFolder = Temp("plain");
+    TempDir temp("flonkit-replay");
+    auto notAFolder = temp.path / "plain";
     WriteText(notAFolder, "x");
-    auto folder = Temp("dir");
+    auto folder = temp.path / "dir";
     std::filesystem::create_directory(folder);
     for (const auto& path : {notAFolder / "rec", folder}) {
         SCOPED_TRACE(path);
@@ -245,6 +241,4 @@ TEST(RecordingWriter, APathThatCannotBeWrittenIsRefusedAtOpen) {
         EXPECT_EQ(writer.Open(path, &why), ReplayError::CannotOpen);
         EXPECT_FALSE(why.empty());
     }
-    std::filesystem::remove(notAFolder);
-    std::filesystem::remove(folder);
 }

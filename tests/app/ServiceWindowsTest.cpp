@@ -17,6 +17,7 @@
 #include "platform/core/Overlay.h"
 #include "platform/popups/DesktopPopups.h"
 #include "platform/url/ScriptedUrlOpener.h"
+#include "support/Click.h"
 
 namespace {
 
@@ -46,16 +47,7 @@ struct DesktopGame {
     bool ClickOn(const std::string& name) {
         auto b = Button(name);
         EXPECT_TRUE(b) << "no " << name << " button is up";
-        if (!b) return true;
-        const engine::Input& in = sim.GetEngine().GetInput();
-        bool seen = false;
-        sim.beforeFrame = [&](std::int64_t) { seen |= in.PointerDown() || in.PointerUp(); };
-        sim.PressPointer(b->Centre());
-        sim.Step(1);
-        sim.ReleasePointer(b->Centre());
-        sim.Step(2);
-        sim.beforeFrame = nullptr;
-        return seen;
+        return !b || testing_support::Click(sim, b->Centre());
     }
     void StartRun() {
         game->StartGame(0.55f);

@@ -2,18 +2,16 @@
 #include <bit>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "app/Replay.h"
 #include "app/Session.h"
+#include "support/TempDir.h"
 
 namespace {
 
-std::filesystem::path Temp(const std::string& name) {
-    return std::filesystem::temp_directory_path() / ("flonkit-session-" + name + "-" + std::to_string(::getpid()));
-}
+using testing_support::TempDir;
 
 // A headless session of the bot playing `runs` runs.
 flonkit::SessionOptions BotSession(int runs, std::uint64_t seed) {
@@ -45,9 +43,9 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 }  // namespace
 
 TEST(Replays, ARecordedSessionReplaysToTheSameStateToTheBit) {
-    auto dir = Temp("data");
-    auto file = Temp("rec");
-    std::filesystem::remove_all(dir);
+    TempDir temp("flonkit-session");
+    auto dir = temp.path / "data";
+    auto file = temp.path / "rec";
     flonkit::SessionOptions record = BotSession(3, 11);
     record.dataDir = dir;
     record.record = file;
@@ -68,12 +66,11 @@ TEST(Replays, ARecordedSessionReplaysToTheSameStateToTheBit) {
     EXPECT_EQ(std::bit_cast<std::uint32_t>(again.ballX), std::bit_cast<std::uint32_t>(first.ballX));
     EXPECT_EQ(std::bit_cast<std::uint32_t>(again.ballY), std::bit_cast<std::uint32_t>(first.ballY));
     EXPECT_EQ(again.stateHash, first.stateHash);
-    std::filesystem::remove_all(dir);
-    std::filesystem::remove(file);
 }
 
 TEST(Replays, ARecordingProvesWhereItEnded) {
-    auto file = Temp("proof");
+    TempDir temp("flonkit-session");
+    auto file = temp.path / "proof";
     flonkit::SessionOptions record = BotSession(2, 11);
     record.record = file;
     ASSERT_EQ(flonkit::RunSession(record), 0);
@@ -112,11 +109,11 @@ TEST(Replays, ARecordingProvesWhereItEnded) {
             EXPECT_EQ(said, "");
         }
     }
-    std::filesystem::remove(file);
 }
 
 TEST(Replays, ARecordingThatCannotBeWrittenStopsTheSessionBeforeItRuns) {
-    auto notAFolder = Temp("plain");
+    TempDir temp("flonkit-session");
+    auto notAFolder = temp.path / "plain";
     {
         std::ofstream out(notAFolder);
     }
@@ -128,11 +125,11 @@ TEST(Replays, ARecordingThatCannotBeWrittenStopsTheSessionBeforeItRuns) {
     std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("cannot record to"), std::string::npos) << said;
     EXPECT_EQ(s.runs, 0);
-    std::filesystem::remove(notAFolder);
 }
 
 TEST(Replays, ADamagedRecordingIsRefusedWithItsLine) {
-    auto file = Temp("bad");
+    TempDir temp("flonkit-session");
+    auto file = temp.path / "bad";
     {
         std::ofstream out(file);
         out << "flonkit-replay 1\nseed 3\nevent 12 down zz 00000000\n";
@@ -162,12 +159,11 @@ TEST(Replays, ADamagedRecordingIsRefusedWithItsLine) {
         std::string said = testing::internal::GetCapturedStderr();
         EXPECT_NE(said.find(c.words), std::string::npos) << said;
     }
-    std::filesystem::remove(file);
 }
 
 TEST(Bot, PlaysWellAndEveryRunEnds) {
-    auto dir = Temp("bot");
-    std::filesystem::remove_all(dir);
+    TempDir temp("flonkit-session");
+    auto dir = temp.path / "bot";
     flonkit::SessionOptions o;
     o.headless = true;
     o.autoplay = true;
@@ -178,16 +174,15 @@ TEST(Bot, PlaysWellAndEveryRunEnds) {
     ASSERT_EQ(flonkit::RunSession(o, &s), 0);
     EXPECT_EQ(s.runs, 30) << "every run ended";
     EXPECT_GE(s.medianScore, 15);
-    std::filesystem::remove_all(dir);
 }
 
 // Everything the game was given besides taps replays too: the clock, and the services' answers.
 // A third launch meets the rate dialog, and the bot's long runs meet interstitials and take
 // extra lives for rewarded videos.
 TEST(Replays, ASessionWithTheServicesReplaysToTheSameState) {
-    auto dir = Temp("services");
-    auto file = Temp("services-rec");
-    std::filesystem::remove_all(dir);
+    TempDir temp("flonkit-session");
+    auto dir = temp.path / "services";
+    auto file = temp.path / "services-rec";
     for (std::uint64_t launch : {1, 2}) {
         flonkit::SessionOptions before = BotSession(1, launch);
         before.dataDir = dir;
@@ -220,6 +215,4 @@ TEST(Replays, ASessionWithTheServicesReplaysToTheSameState) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << silent;
     EXPECT_EQ(flonkit::RunSession(replay, &replayed), 3);
     EXPECT_NE(replayed.stateHash, recorded.stateHash);
-    std::filesystem::remove_all(dir);
-    std::filesystem::remove(file);
 }

@@ -5,24 +5,21 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "engine/core/Simulation.h"
 #include "engine/time/DateText.h"
+#include "support/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path FreshDir(const char* name) {
-    fs::path dir = fs::temp_directory_path() / (std::string("flonkit-sim-") + name + "-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    return dir;
-}
+using testing_support::TempDir;
 
 TEST(SimulationStore, AFolderHeldByAnotherInstanceIsReportedAndLeftAlone) {
+    TempDir temp("flonkit-sim");
     engine::SimulationConfig config;
-    config.dataDir = FreshDir("locked");
+    config.dataDir = temp.path / "locked";
     {
         engine::Simulation first(config);
         ASSERT_EQ(first.StoreOpenStatus(), engine::StoreStatus::Created);
@@ -38,13 +35,13 @@ TEST(SimulationStore, AFolderHeldByAnotherInstanceIsReportedAndLeftAlone) {
     engine::Simulation after(config);
     EXPECT_EQ(after.StoreOpenStatus(), engine::StoreStatus::Opened);
     EXPECT_EQ(after.Store().GetInt("GemCount"), 12);
-    fs::remove_all(config.dataDir);
 }
 
 TEST(SimulationStore, ADamagedFileIsSetAsideUnderTheRealTimeWhateverClockTheGameRunsOn) {
     using namespace std::chrono;
+    TempDir temp("flonkit-sim");
     engine::SimulationConfig config;  // headless: the game's clock says 2026-01-01 12:00
-    config.dataDir = FreshDir("damaged");
+    config.dataDir = temp.path / "damaged";
     fs::create_directories(config.dataDir);
     std::ofstream(config.dataDir / "settings.db") << std::string(4096, 'x');
     auto stamp = [](system_clock::time_point t) {
@@ -66,7 +63,6 @@ TEST(SimulationStore, ADamagedFileIsSetAsideUnderTheRealTimeWhateverClockTheGame
     }
     EXPECT_GE(name, before);
     EXPECT_LE(name, after);
-    fs::remove_all(config.dataDir);
 }
 
 }  // namespace

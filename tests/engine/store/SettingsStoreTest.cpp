@@ -22,6 +22,7 @@
 #include "engine/backends/sqlite/SqliteFaults.h"
 #include "engine/backends/sqlite/SqliteFile.h"
 #include "engine/log/Log.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -31,25 +32,7 @@ using engine::SettingsStore;
 using engine::StoreStatus;
 using namespace std::chrono_literals;
 
-// A new folder under the system's temp folder, removed with its contents.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "flonkit-store-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "mkdtemp failed: " << std::strerror(errno);
-        }
-        path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    fs::path path;
-};
+using testing_support::TempDir;
 
 std::string ReadBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);

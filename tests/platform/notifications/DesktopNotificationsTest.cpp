@@ -1,7 +1,5 @@
 #include "platform/notifications/DesktopNotifications.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +16,7 @@
 #include "game/scene/GameScene.h"
 #include "game/services/NotificationManager.h"
 #include "support/ScopedTz.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -33,14 +32,9 @@ using platform::ScheduleFile;
 // A data directory of this test's own, removed afterwards.
 class DataDir {
 public:
-    explicit DataDir(const std::string& name)
-        : path_(fs::temp_directory_path() / ("flonkit-reminders-" + name + "-" + std::to_string(::getpid()))) {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~DataDir() { fs::remove_all(path_); }
-    const fs::path& Path() const { return path_; }
-    fs::path File() const { return path_ / ScheduleFile::kName; }
+    explicit DataDir(const std::string& name) : dir_("flonkit-reminders-" + name) {}
+    const fs::path& Path() const { return dir_.path; }
+    fs::path File() const { return dir_.path / ScheduleFile::kName; }
     void Write(const std::string& text) const { std::ofstream(File()) << text; }
     std::string Read() const {
         std::stringstream s;
@@ -49,7 +43,7 @@ public:
     }
 
 private:
-    fs::path path_;
+    testing_support::TempDir dir_;
 };
 
 // An engine whose clock reads `utc`, with the desktop service keeping its file in `dir`

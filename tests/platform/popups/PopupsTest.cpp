@@ -8,6 +8,7 @@
 #include "platform/popups/DesktopPopups.h"
 #include "platform/popups/ScriptedPopups.h"
 #include "platform/url/ScriptedUrlOpener.h"
+#include "support/Click.h"
 
 namespace {
 
@@ -58,12 +59,7 @@ struct Desktop {
         ADD_FAILURE() << "no button " << name;
         return {};
     }
-    void Tap(engine::Vector2 at) {
-        sim.PressPointer(at);
-        sim.Step(1);
-        sim.ReleasePointer(at);
-        sim.Step(2);
-    }
+    void Tap(engine::Vector2 at) { testing_support::Click(sim, at); }
 };
 
 TEST(DesktopPopups, TheDialogShowsItsThreeButtonsBelowTheMiddleAndOneDialogAtATime) {
