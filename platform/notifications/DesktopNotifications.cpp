@@ -227,6 +227,11 @@ void DesktopNotifications::RemoveAll() {
 }
 
 void DesktopNotifications::BeginFrame() {
+    // Reminders fall due by the second: a look once a second will do, and it keeps the clock
+    // (whose readings a recording keeps) from being read every frame.
+    double seconds = GetEngine().GetTime().UnscaledTime();
+    if (pending_.empty() || seconds < nextLook_) return;
+    nextLook_ = seconds + 1;
     const DateTime now = GetEngine().GetClock().UtcNow();
     // Soonest first, so two that fall due in one frame are shown in their order.
     std::vector<PendingNotification> due;

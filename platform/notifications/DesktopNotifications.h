@@ -98,6 +98,7 @@ private:
     NotificationsFailure openStatus_ = NotificationsFailure::None;
     NotificationsFailure saveStatus_ = NotificationsFailure::None;
     bool changed_ = false;
+    double nextLook_ = 0;  // unscaled seconds of the next look for reminders due
 };
 
 }  // namespace platform
