@@ -251,6 +251,53 @@ struct GlBackend::State {
         return p;
     }
 
+    // The 2D layer over the world: rounded, tinted, textured quads in pixels, in batches.
+    void DrawOverlay(const std::vector<OverlayVertex>& vertices, const std::vector<OverlayBatch>& batches, int width,
+                     int height) {
+        glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        const Program& p = Get(kOverlay);
+        glUseProgram(p.id);
+        Matrix4 ortho = Matrix4::Ortho(0, static_cast<float>(width), 0, static_cast<float>(height));
+        glUniformMatrix4fv(p.projection, 1, GL_FALSE, ortho.m);
+        if (!overlayVao) {
+            glGenVertexArrays(1, &overlayVao);
+            glGenBuffers(1, &overlayVbo);
+            glBindVertexArray(overlayVao);
+            glBindBuffer(GL_ARRAY_BUFFER, overlayVbo);
+            const auto stride = static_cast<GLsizei>(sizeof(OverlayVertex));
+            auto attr = [&](GLuint i, GLint n, std::size_t off) {
+                glEnableVertexAttribArray(i);
+                glVertexAttribPointer(i, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(off));
+            };
+            attr(0, 2, offsetof(OverlayVertex, position));
+            attr(1, 2, offsetof(OverlayVertex, uv));
+            attr(2, 4, offsetof(OverlayVertex, color));
+            attr(3, 2, offsetof(OverlayVertex, local));
+            attr(4, 2, offsetof(OverlayVertex, halfSize));
+            attr(5, 1, offsetof(OverlayVertex, radius));
+        }
+        glBindVertexArray(overlayVao);
+        glBindBuffer(GL_ARRAY_BUFFER, overlayVbo);
+        Upload(GL_ARRAY_BUFFER, overlayVboBytes, vertices.size() * sizeof(OverlayVertex), vertices.data(),
+               GL_STREAM_DRAW);
+        for (const OverlayBatch& b : batches) {
+            if (b.clip) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(b.clipRect[0], b.clipRect[1], std::max(0, b.clipRect[2]), std::max(0, b.clipRect[3]));
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
+            Bind(b.texture);
+            glBindVertexArray(overlayVao);
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.firstVertex), static_cast<GLsizei>(b.vertexCount));
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_BLEND);
+    }
+
     GLuint WhiteTexture() {
         if (!white) {
             const std::uint8_t px[4] = {255, 255, 255, 255};
@@ -523,48 +570,17 @@ void GlBackend::Draw(const RenderFrame& f) {
     }
 
     if (!f.overlayBatches.empty()) {
-        glViewport(0, 0, f.screenWidth, f.screenHeight);
-        glDisable(GL_DEPTH_TEST);
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        const Program& p = s.Get(kOverlay);
-        glUseProgram(p.id);
-        Matrix4 ortho = Matrix4::Ortho(0, static_cast<float>(f.screenWidth), 0, static_cast<float>(f.screenHeight));
-        glUniformMatrix4fv(p.projection, 1, GL_FALSE, ortho.m);
-        if (!s.overlayVao) {
-            glGenVertexArrays(1, &s.overlayVao);
-            glGenBuffers(1, &s.overlayVbo);
-            glBindVertexArray(s.overlayVao);
-            glBindBuffer(GL_ARRAY_BUFFER, s.overlayVbo);
-            const auto stride = static_cast<GLsizei>(sizeof(OverlayVertex));
-            auto attr = [&](GLuint i, GLint n, std::size_t off) {
-                glEnableVertexAttribArray(i);
-                glVertexAttribPointer(i, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(off));
-            };
-            attr(0, 2, offsetof(OverlayVertex, position));
-            attr(1, 2, offsetof(OverlayVertex, uv));
-            attr(2, 4, offsetof(OverlayVertex, color));
-            attr(3, 2, offsetof(OverlayVertex, local));
-            attr(4, 2, offsetof(OverlayVertex, halfSize));
-            attr(5, 1, offsetof(OverlayVertex, radius));
-        }
-        glBindVertexArray(s.overlayVao);
-        glBindBuffer(GL_ARRAY_BUFFER, s.overlayVbo);
-        Upload(GL_ARRAY_BUFFER, s.overlayVboBytes, f.overlayVertices.size() * sizeof(OverlayVertex),
-               f.overlayVertices.data(), GL_STREAM_DRAW);
-        for (const OverlayBatch& b : f.overlayBatches) {
-            if (b.clip) {
-                glEnable(GL_SCISSOR_TEST);
-                glScissor(b.clipRect[0], b.clipRect[1], std::max(0, b.clipRect[2]), std::max(0, b.clipRect[3]));
-            } else {
-                glDisable(GL_SCISSOR_TEST);
-            }
-            s.Bind(b.texture);
-            glBindVertexArray(s.overlayVao);
-            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.firstVertex), static_cast<GLsizei>(b.vertexCount));
-        }
-        glDisable(GL_SCISSOR_TEST);
-        glDisable(GL_BLEND);
+        s.DrawOverlay(f.overlayVertices, f.overlayBatches, f.screenWidth, f.screenHeight);
+    } else if (s.frame == 1) {
+        // Software GL makes a program's machine code at its first draw, not when it is linked:
+        // the frame that first shows a 2D overlay (a banner coming up in the middle of a run)
+        // would pay several milliseconds for it. The first frame, slow anyway, pays instead,
+        // with a triangle over the corner pixel, of no opacity, that leaves every pixel as it was.
+        OverlayVertex corner{};  // colour and alpha 0
+        std::vector<OverlayVertex> triangle(3, corner);
+        triangle[1].position[0] = 2;
+        triangle[2].position[1] = 2;
+        s.DrawOverlay(triangle, {OverlayBatch{.firstVertex = 0, .vertexCount = 3}}, f.screenWidth, f.screenHeight);
     }
     glBindVertexArray(0);
     if (s.frame % 120 == 0) s.Collect();

@@ -1,6 +1,7 @@
 // Draws RenderFrames with OpenGL 3.3 core (through libepoxy) into the current context's
-// default framebuffer. Shaders are compiled when first needed; meshes and textures are
-// uploaded at their first draw and again when their version changes. The shaders are kept
+// default framebuffer. Shaders are compiled when first needed, the 2D overlay's at the first
+// frame whether it shows one or not; meshes and textures are uploaded at their first draw and
+// again when their version changes. The shaders are kept
 // to what GLES 3.0 also offers, so the same sources serve phones with another prologue.
 #pragma once
 

@@ -20,28 +20,38 @@ namespace {
 
 using testing_support::VirtualDisplay;
 
-TEST(WindowSmoke, DrawsALitSceneThatCaptureReadsBack) {
-    VirtualDisplay display;
-    if (!display.Ready()) {
-        if (display.Reason().find("not installed") != std::string::npos) GTEST_SKIP() << display.Reason();
-        FAIL() << display.Reason();
+// Each test gets its own window on the virtual display; the window outlives the engine a test
+// makes, whose renderer uses its context.
+class WindowSmoke : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!display_.Ready()) {
+            if (display_.Reason().find("not installed") != std::string::npos) GTEST_SKIP() << display_.Reason();
+            FAIL() << display_.Reason();
+        }
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        window = std::make_unique<engine::Window>();
+        ASSERT_TRUE(window->IsOpen()) << window->ErrorText();
     }
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    engine::Window window;  // outlives the engine, whose renderer uses its context
-    ASSERT_TRUE(window.IsOpen()) << window.ErrorText();
+
+    VirtualDisplay display_;
+    std::unique_ptr<engine::Window> window;
+};
+
+TEST_F(WindowSmoke, DrawsALitSceneThatCaptureReadsBack) {
     engine::Simulation sim;
     engine::Engine& engine = sim.GetEngine();
     auto& renderer = engine.AddSystem<engine::Renderer>(engine, std::make_unique<engine::GlBackend>());
     render_test::BuildTestScene(sim.GetScene());
 
-    window.PollEvents(engine);
+    window->PollEvents(engine);
     engine.Frame(1.0f / 120.0f);
     engine::Image shot = renderer.CaptureScreen();
-    window.Present();
-    EXPECT_GT(window.FirstPresentMs(), 0);
+    window->Present();
+    EXPECT_GT(window->FirstPresentMs(), 0);
 
-    ASSERT_EQ(shot.width, static_cast<int>(window.DrawableSize().x));
-    ASSERT_EQ(shot.height, static_cast<int>(window.DrawableSize().y));
+    ASSERT_EQ(shot.width, static_cast<int>(window->DrawableSize().x));
+    ASSERT_EQ(shot.height, static_cast<int>(window->DrawableSize().y));
     if (const char* out = std::getenv("FLONKIT_RENDER_CHECK")) engine::WritePng(shot, out);
     // The ball sits left of centre at the camera's height: its pixel is orange-ish, not the sky.
     engine::Color sky = shot.At(5, shot.height / 2);
@@ -54,15 +64,7 @@ TEST(WindowSmoke, DrawsALitSceneThatCaptureReadsBack) {
 
 // A picture drawn much smaller than it is must show the average of its texels, not a few of
 // them: a one-texel black and white checker a third of its size reads as mid grey.
-TEST(WindowSmoke, SmoothTexturesAreMipmapped) {
-    VirtualDisplay display;
-    if (!display.Ready()) {
-        if (display.Reason().find("not installed") != std::string::npos) GTEST_SKIP() << display.Reason();
-        FAIL() << display.Reason();
-    }
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    engine::Window window;
-    ASSERT_TRUE(window.IsOpen()) << window.ErrorText();
+TEST_F(WindowSmoke, SmoothTexturesAreMipmapped) {
     engine::Simulation sim;
     engine::Engine& engine = sim.GetEngine();
     auto& renderer = engine.AddSystem<engine::Renderer>(engine, std::make_unique<engine::GlBackend>());
@@ -79,10 +81,10 @@ TEST(WindowSmoke, SmoothTexturesAreMipmapped) {
     quad.GetTransform().SetPosition({0, 0, 40});  // about 21 pixels across: a third of the texels
     quad.AddComponent<engine::MeshRenderer>(engine::meshes::Quad(), material);
 
-    window.PollEvents(engine);
+    window->PollEvents(engine);
     engine.Frame(1.0f / 120.0f);
     engine::Image shot = renderer.CaptureScreen();
-    window.Present();
+    window->Present();
     ASSERT_FALSE(shot.Empty());
     // Every pixel of the quad's middle, not only where texels happen to blend evenly.
     for (int dy = -6; dy <= 6; dy += 3)
@@ -92,6 +94,34 @@ TEST(WindowSmoke, SmoothTexturesAreMipmapped) {
             EXPECT_NEAR(c.r, 0.5f, 0.1f);
             EXPECT_NEAR(c.b, 0.5f, 0.1f);
         }
+}
+
+// The overlay's program is made ready by the first frame, so a banner that comes up later
+// costs its frame no compiling; what readies it leaves no mark on the picture.
+TEST_F(WindowSmoke, FirstFrameReadiesTheOverlayUnseen) {
+    engine::Simulation sim;
+    engine::Engine& engine = sim.GetEngine();
+    auto backend = std::make_unique<engine::GlBackend>();
+    engine::GlBackend& gl = *backend;
+    auto& renderer = engine.AddSystem<engine::Renderer>(engine, std::move(backend));
+    // Nothing to draw but the background: no world program, no overlay of its own.
+    auto& camera = sim.GetScene().CreateObject("Camera").AddComponent<engine::Camera>();
+    camera.backgroundColor = engine::Color{0.2f, 0.4f, 0.6f, 1};
+
+    window->PollEvents(engine);
+    engine.Frame(1.0f / 120.0f);
+    engine::Image shot = renderer.CaptureScreen();
+    window->Present();
+    EXPECT_EQ(gl.CompiledPrograms(), 1);
+    ASSERT_FALSE(shot.Empty());
+    engine::Color far = shot.At(shot.width / 2, shot.height / 2);
+    for (auto [x, y] : {std::pair{0, shot.height - 1}, {1, shot.height - 1}, {0, shot.height - 2}, {1, shot.height - 2}}) {
+        SCOPED_TRACE(testing::Message() << "pixel " << x << ", " << y);
+        engine::Color c = shot.At(x, y);
+        EXPECT_EQ(c.r, far.r);
+        EXPECT_EQ(c.g, far.g);
+        EXPECT_EQ(c.b, far.b);
+    }
 }
 
 }  // namespace
