@@ -120,13 +120,13 @@ OpenResult SettingsStore::Open(const fs::path& file) {
 OpenResult SettingsStore::Open(const fs::path& file, DateTime nowUtc) {
     OpenResult result;
     std::unique_ptr<SettingsStore> store(new SettingsStore());
-    SqliteFileSpec spec{
+    SqliteFileLayout layout{
         .schema = kCreateTable,
         .load = [&store](SqliteDatabase& db) { return store->Load(db); },
         .prepare = [&store](SqliteDatabase& db) { return store->PrepareWrites(db); },
         .nowUtc = nowUtc,
     };
-    SqliteFileOpen opened = SqliteFile::Open(file, spec);
+    SqliteFileOpen opened = SqliteFile::Open(file, layout);
     result.status = opened.status;
     result.movedAsideTo = opened.movedAsideTo;
 

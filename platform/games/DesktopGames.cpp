@@ -193,12 +193,12 @@ DesktopGames::~DesktopGames() {
 
 void DesktopGames::OpenFile() {
     if (config_.file.empty()) return;
-    engine::SqliteFileSpec spec;
-    spec.schema = kSchema;
-    spec.load = [this](engine::SqliteDatabase& db) { return Load(db); };
-    spec.prepare = [this](engine::SqliteDatabase& db) { return Prepare(db); };
-    spec.nowUtc = config_.nowUtc;
-    engine::SqliteFileOpen opened = engine::SqliteFile::Open(config_.file, spec);
+    engine::SqliteFileLayout layout;
+    layout.schema = kSchema;
+    layout.load = [this](engine::SqliteDatabase& db) { return Load(db); };
+    layout.prepare = [this](engine::SqliteDatabase& db) { return Prepare(db); };
+    layout.nowUtc = config_.nowUtc;
+    engine::SqliteFileOpen opened = engine::SqliteFile::Open(config_.file, layout);
     fileStatus_ = opened.status;
     if (opened.status == engine::SqliteOpenStatus::RecoveredFromCorruption) {
         engine::Log().warn("games: {} was damaged ({}); set aside as {}, starting afresh", config_.file.string(),

@@ -350,7 +350,7 @@ SqliteError GiveTheWalAPage(const fs::path& file) {
 // a writable one would delete the -wal, and a file that turns out damaged must be set aside
 // with all it had. A file that cannot be read the usual way because its WAL index cannot be
 // made (a read-only folder, a full disk) is read as immutable, if it has no WAL to lose.
-SqliteError ReadFile(SqliteDatabase& db, const fs::path& path, const SqliteFileSpec& spec) {
+SqliteError ReadFile(SqliteDatabase& db, const fs::path& path, const SqliteFileLayout& layout) {
     const fs::path wal = WithSuffix(path, "-wal"), shm = WithSuffix(path, "-shm");
     std::error_code ec;
     const bool hadWal = fs::exists(wal, ec), hadShm = fs::exists(shm, ec);
@@ -371,7 +371,7 @@ SqliteError ReadFile(SqliteDatabase& db, const fs::path& path, const SqliteFileS
         if (SqliteError error = db.CheckIntegrity()) {
             return error;
         }
-        return spec.load ? spec.load(db) : SqliteError{};
+        return layout.load ? layout.load(db) : SqliteError{};
     };
     SqliteError error = read(SqliteDatabase::Mode::ReadOnly);
     const bool noIndex = error.kind == SqliteFailure::ReadOnly || error.kind == SqliteFailure::DiskFull;
@@ -385,7 +385,7 @@ SqliteError ReadFile(SqliteDatabase& db, const fs::path& path, const SqliteFileS
 }
 
 // Opens `path` for writing (creating it unless `existing`) and readies it for the store.
-SqliteError WriteFile(SqliteDatabase& db, const fs::path& path, bool existing, const SqliteFileSpec& spec) {
+SqliteError WriteFile(SqliteDatabase& db, const fs::path& path, bool existing, const SqliteFileLayout& layout) {
     SqliteError error = db.Open(path, existing ? SqliteDatabase::Mode::ReadWrite : SqliteDatabase::Mode::Create);
     if (!error && db.IsReadOnly()) {
         error = {SqliteFailure::ReadOnly, "the file is read-only"};
@@ -394,10 +394,10 @@ SqliteError WriteFile(SqliteDatabase& db, const fs::path& path, bool existing, c
         error = db.Configure();
     }
     if (!error) {
-        error = db.Exec(spec.schema, "cannot create the tables");
+        error = db.Exec(layout.schema, "cannot create the tables");
     }
-    if (!error && spec.prepare) {
-        error = spec.prepare(db);
+    if (!error && layout.prepare) {
+        error = layout.prepare(db);
     }
     if (!error) {
         // A file can be writable and its WAL index not (left read-only by a session that could
@@ -450,7 +450,7 @@ std::optional<fs::path> MoveAside(const fs::path& file, DateTime nowUtc, std::st
 
 }  // namespace
 
-SqliteFileOpen SqliteFile::Open(const fs::path& file, const SqliteFileSpec& spec) {
+SqliteFileOpen SqliteFile::Open(const fs::path& file, const SqliteFileLayout& layout) {
     SqliteFileOpen result;
     auto fail = [&](SqliteError error) {
         result.status = SqliteOpenStatus::CannotOpen;
@@ -505,7 +505,7 @@ SqliteFileOpen SqliteFile::Open(const fs::path& file, const SqliteFileSpec& spec
         return unwritable(std::move(walPage));  // the WAL is left as it is for a later session
     }
 
-    SqliteError error = existing ? ReadFile(db, file, spec) : SqliteError{};
+    SqliteError error = existing ? ReadFile(db, file, layout) : SqliteError{};
     if (error.kind != SqliteFailure::Damaged) {
         if (!error) {
             error = noLock;
@@ -513,21 +513,21 @@ SqliteFileOpen SqliteFile::Open(const fs::path& file, const SqliteFileSpec& spec
         if (error) {
             return unwritable(std::move(error));
         }
-        error = WriteFile(db, file, existing, spec);
+        error = WriteFile(db, file, existing, layout);
     }
     if (error && existing && error.kind == SqliteFailure::Damaged) {
         if (noLock) {
             return fail({SqliteFailure::Damaged, error.detail + "; " + noLock.detail});
         }
         std::string moveError;
-        std::optional<fs::path> movedTo = MoveAside(file, spec.nowUtc, moveError);
+        std::optional<fs::path> movedTo = MoveAside(file, layout.nowUtc, moveError);
         if (!movedTo) {
             return fail({SqliteFailure::Damaged, error.detail + "; " + moveError});
         }
         result.status = SqliteOpenStatus::RecoveredFromCorruption;
         result.movedAsideTo = *movedTo;
         result.error = std::move(error);
-        error = WriteFile(db, file, false, spec);
+        error = WriteFile(db, file, false, layout);
     }
     if (error) {
         return unwritable(std::move(error));

@@ -5,8 +5,8 @@
 // with its -wal and -shm. It knows no table: a store brings its schema as SQL and its own
 // reading and writing through SqliteStatement. The only place in the game that calls SQLite.
 //
-//   SqliteFileSpec spec{.schema = "CREATE TABLE IF NOT EXISTS ...", .load = ..., .prepare = ...};
-//   SqliteFileOpen opened = SqliteFile::Open(path, spec);
+//   SqliteFileLayout layout{.schema = "CREATE TABLE IF NOT EXISTS ...", .load = ..., .prepare = ...};
+//   SqliteFileOpen opened = SqliteFile::Open(path, layout);
 //   if (opened.file && opened.file->Database().IsOpen()) ... write through prepared statements
 #pragma once
 
@@ -133,7 +133,7 @@ private:
 };
 
 // How a store opens its file.
-struct SqliteFileSpec {
+struct SqliteFileLayout {
     // Run on every connection that may write, before `prepare`: CREATE TABLE IF NOT EXISTS ...
     const char* schema = "";
     // Reads the store's tables from an existing file, on a read-only connection, before anything
@@ -170,11 +170,11 @@ public:
     // Opens or creates `file` (its folder is created if missing) and locks it for as long as the
     // SqliteFile lives. Only what SQLite itself cannot use is called damaged: a file that is not
     // a database, fails its integrity check or whose tables are not the store's is renamed to
-    // "<file>.corrupt-YYYYMMDD-HHMMSS" (`spec.nowUtc`; "-2", "-3"... if that name is taken) with
+    // "<file>.corrupt-YYYYMMDD-HHMMSS" (`layout.nowUtc`; "-2", "-3"... if that name is taken) with
     // its WAL, and a new file takes its place. A file that can be read but not written (read-only
     // file or folder, another connection's lock, a full disk) is loaded and left alone. A main
     // file cut to nothing beside a WAL is replayed from the WAL. Never throws.
-    static SqliteFileOpen Open(const std::filesystem::path& file, const SqliteFileSpec& spec);
+    static SqliteFileOpen Open(const std::filesystem::path& file, const SqliteFileLayout& layout);
 
     ~SqliteFile();  // closes the connection, then lets go of the lock
     SqliteFile(const SqliteFile&) = delete;
