@@ -21,11 +21,9 @@ for f in "$game" /usr/bin/sqlite3 /usr/bin/Xvfb; do
 done
 
 work="$(mktemp -d)"
-xvfb=
-cleanup() { [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
+# shellcheck source=tools/virtual-display.sh
 source "$root/tools/virtual-display.sh"
-start_virtual_display "$work/xvfb.log" || { echo "kill-loop: Xvfb did not start" >&2; exit 1; }
+start_virtual_display "$work" kill-loop
 
 # A stored integer, 0 when absent. Read-only, so that the check itself neither makes the file
 # nor folds its WAL back, as a second writer would.

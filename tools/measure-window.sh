@@ -26,11 +26,9 @@ for f in "$bare" "$game" "$timer" /usr/bin/Xvfb; do
 done
 
 work="$(mktemp -d)"
-xvfb=
-cleanup() { [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
+# shellcheck source=tools/virtual-display.sh
 source "$root/tools/virtual-display.sh"
-start_virtual_display "$work/xvfb.log" || { echo "measure-window: Xvfb did not start" >&2; exit 1; }
+start_virtual_display "$work" measure-window
 
 # One run: "first_ms cores rss_kib fps" on stdout.
 measure() {

@@ -29,12 +29,9 @@ done
 work="$(mktemp -d)"
 keep="${KEEP:-$(mktemp -d /tmp/startup-loop.XXXXXX)}"
 mkdir -p "$keep"
-xvfb=
-cleanup() { [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
 # shellcheck source=tools/virtual-display.sh
 source "$root/tools/virtual-display.sh"
-start_virtual_display "$work/xvfb.log" || { echo "startup-loop: Xvfb did not start" >&2; exit 1; }
+start_virtual_display "$work" startup-loop
 
 # One run: prints "i status verdict" and keeps the output of a bad one.
 one() {
