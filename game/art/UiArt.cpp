@@ -377,7 +377,7 @@ engine::Image NewRecordBadgeImage(int width, int height) {
     const Color front0 = Rgb(1.0f, 0.36f, 0.34f), front1 = Rgb(0.86f, 0.12f, 0.2f);
     const Color tail = Rgb(0.72f, 0.08f, 0.16f), fold = Rgb(0.46f, 0.03f, 0.1f), rim = Rgb(1.0f, 0.84f, 0.3f);
     const float bandL = -a * 0.8f + 0.02f, bandR = -bandL, bandTop = 0.62f, bandBottom = -0.42f;
-    const float tailIn = bandL + 0.34f, tailOut = -a + 0.04f, tailTop = 0.1f, tailBottom = -0.86f;
+    const float tailIn = bandL + 0.34f, tailOut = -a + 0.1f, tailTop = 0.1f, tailBottom = -0.78f;
     engine::Image img = PaintUnits(width, height, [&](V2 p, float px) {
         Color c{0, 0, 0, 0};
         V2 m{-std::fabs(p.x), p.y};  // both ends alike

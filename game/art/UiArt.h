@@ -32,7 +32,8 @@ enum class Medal : std::uint8_t { Bronze, Silver, Gold };
 engine::Image MedalImage(Medal medal, int pixels);
 
 // A red banner with folded swallow-tail ends, `width` x `height`, on transparent; the words
-// go on it as a UI label, centred on the front band (BadgeTextArea).
+// go on it as a UI label, centred a little above the middle: the front band spans the middle
+// 80 % of the width and the top 80 % of the height.
 engine::Image NewRecordBadgeImage(int width, int height);
 
 // The tutorial's hand pointing up, white with a dark outline, `pixels` square: frame 0 the
