@@ -436,11 +436,33 @@ engine::Image TitleImage(int width, int height) {
     const V2 origin{-(kWordLeft + kWordRight) / 2 * scale, 0.08f};
     const Color fill0 = Rgb(1.0f, 0.92f, 0.34f), fill1 = Rgb(1.0f, 0.58f, 0.12f);
     const float outline = 0.085f;
-    engine::Image img = PaintUnits(width, height, [&](V2 p, float px) {
+    // The word's distances, worked out once a pixel on rows reaching past the top and bottom:
+    // the drop under it and the rim along its top read them a few rows off.
+    const float px = 2.0f / static_cast<float>(height);
+    const float dropRows = 0.13f * scale / px, rimRows = 0.07f * scale / px;
+    const int above = static_cast<int>(std::ceil(dropRows)) + 1, below = static_cast<int>(std::ceil(rimRows)) + 1;
+    const int rows = height + above + below;
+    std::vector<Lettering> field(static_cast<std::size_t>(rows) * width);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < width; ++x) {
+            V2 p{(static_cast<float>(x) + 0.5f) * px - a, 1 - (static_cast<float>(y - above) + 0.5f) * px};
+            field[static_cast<std::size_t>(y) * width + x] = Word((p - origin) / scale);
+        }
+    // The word at column x, `row` rows down from the top of the picture (fractions blend).
+    auto wordAt = [&](int x, float row) {
+        float r = std::clamp(row + static_cast<float>(above), 0.0f, static_cast<float>(rows - 1));
+        int r0 = static_cast<int>(r), r1 = std::min(r0 + 1, rows - 1);
+        float t = r - static_cast<float>(r0);
+        const Lettering& l0 = field[static_cast<std::size_t>(r0) * width + x];
+        const Lettering& l1 = field[static_cast<std::size_t>(r1) * width + x];
+        return Lettering{l0.d + (l1.d - l0.d) * t, l0.ball + (l1.ball - l0.ball) * t, l0.ballCentre, l0.ballRadius};
+    };
+    engine::Image img = PaintUnits(width, height, [&](V2 p, float) {
         V2 q = (p - origin) / scale;
         float u = px / scale;
-        Lettering w = Word(q);
-        Lettering drop = Word(q + V2{0, 0.13f});
+        const int x = static_cast<int>((p.x + a) / px), y = static_cast<int>((1 - p.y) / px);
+        Lettering w = field[static_cast<std::size_t>(y + above) * width + x];
+        Lettering drop = wordAt(x, static_cast<float>(y) - dropRows);
         float all = Union(w.d, w.ball);
         Color c{0, 0, 0, 0};
         // The throw's swoosh under the word.
@@ -452,7 +474,7 @@ engine::Image TitleImage(int width, int height) {
         float t = engine::Clamp01((0.7f - q.y) / 1.1f);
         c = Over(c, Mix(fill0, fill1, t), Cov(w.d, u));
         // A light rim along the top of every stroke.
-        float rim = Intersect(w.d, -Word(q + V2{0, -0.07f}).d);
+        float rim = Intersect(w.d, -wordAt(x, static_cast<float>(y) + rimRows).d);
         c = Over(c, Color{1, 1, 1, 0.55f}, Cov(rim, u));
         // The "o": a basketball with its seams, lit from the upper left.
         V2 o = q - w.ballCentre;
@@ -464,7 +486,8 @@ engine::Image TitleImage(int width, int height) {
         c = Over(c, kInk, Cov(Intersect(seams, w.ball), u));
         c = Over(c, Color{1, 1, 1, 0.5f}, Cov(Circle(o, {-r * 0.42f, r * 0.45f}, r * 0.16f), u));
         for (V2 at : {V2{kWordLeft - 0.15f, 0.8f}, V2{kWordRight + 0.05f, 0.86f}, V2{3.3f, 0.98f}})
-            c = Over(c, Rgb(1, 1, 1), Cov(Sparkle(q, at, 0.22f), u));
+            if (std::fabs(q.x - at.x) < 0.25f && std::fabs(q.y - at.y) < 0.25f)
+                c = Over(c, Rgb(1, 1, 1), Cov(Sparkle(q, at, 0.22f), u));
         return c;
     });
     BleedEdges(img);
