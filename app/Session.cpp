@@ -13,7 +13,7 @@
 #include "app/Replay.h"
 #include "app/Services.h"
 #include "app/SessionClock.h"
-#include "app/RunStarter.h"
+#include "app/RunLog.h"
 #include "engine/audio/Audio.h"
 #include "engine/backends/audio/SdlAudioDevice.h"
 #include "engine/backends/gl/GlBackend.h"
@@ -247,20 +247,22 @@ private:
             BuildEngineDemo(engine);
         } else {
             BuildGameScene(engine, o_.config);
-            runs_ = &engine.GetScene().CreateObject("RunStarter").AddComponent<RunStarter>();
-            runs_->runsWanted = o_.autoplay ? o_.runs : 0;
+            runs_ = &engine.GetScene().CreateObject("RunLog").AddComponent<RunLog>();
             runs_->onRunEnded = [](int index, const RunResult& r) {
                 std::printf("run %d: score %d, gems %d, %.1f s%s\n", index, r.score, r.gems, r.seconds,
                             r.revives > 0 ? ", revived" : "");
                 std::fflush(stdout);
             };
-            // The bot takes an extra life for a run worth going on with, and watches the video.
-            if (Autoplay()) runs_->wantsExtraLife = [](int score) { return score >= Bot::kExtraLifeScore; };
         }
         bot_.emplace(config_.seed);
         sim_->beforeFrame = [this](std::int64_t frame) {
             if (writer_) NoteInput(sim_->GetEngine(), frame, *writer_);
         };
+    }
+
+    // The run in progress is the last one the bot was asked to play (--runs N).
+    bool LastRun() const {
+        return runs_ && o_.runs > 0 && static_cast<int>(runs_->results.size()) + 1 >= o_.runs;
     }
 
     // The bot plays this session, or played the one replayed.
@@ -290,6 +292,7 @@ private:
             ScheduleReplayInput();
             if (o_.autoplay && !replaying_) {
                 if (auto button = bot_->ServiceButton(engine)) sim_->Tap(*button);
+                else if (auto pressed = bot_->ScreenButton(engine, LastRun())) sim_->Tap(*pressed);
                 else if (bot_->WantsTap(engine)) sim_->Tap(Bot::TapPosition(engine));
             }
             if (writer_) writer_->AddFrames(1, seconds);
@@ -494,7 +497,7 @@ private:
     engine::SimulationConfig config_;
     SessionClock clock_;  // before the simulation, which reads it to its end
     std::unique_ptr<engine::Simulation> sim_;
-    RunStarter* runs_ = nullptr;
+    RunLog* runs_ = nullptr;
     std::optional<Bot> bot_;
 
     engine::FramePacer pacer_;
