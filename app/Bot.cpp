@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/Buttons.h"
 #include "game/core/GameManager.h"
 #include "game/course/GroundManager.h"
 #include "game/course/Tile.h"
@@ -10,7 +11,6 @@
 #include "game/scene/GameScene.h"
 #include "game/screens/Screens.h"
 #include "platform/core/Overlay.h"
-#include "engine/ui/UI.h"
 
 namespace flonkit {
 namespace {
@@ -84,24 +84,9 @@ Outcome Fly(engine::Vector3 p, float vy, float g, float forward, const HoopView&
     return Outcome::Misses;
 }
 
-engine::GameObject* FindBelow(engine::GameObject& root, std::string_view name) {
-    for (auto& child : root.Children()) {
-        if (!child->ActiveSelf()) continue;
-        if (child->Name() == name) return child.get();
-        if (engine::GameObject* found = FindBelow(*child, name)) return found;
-    }
-    return nullptr;
-}
-
 // The centre of the clickable button named `name` on `canvas`, where a player would press it.
 std::optional<engine::Vector2> ButtonCentre(const BaseCanvas& canvas, std::string_view name) {
-    engine::GameObject* object = FindBelow(canvas.Object(), name);
-    if (!object) return std::nullopt;
-    auto* button = object->GetComponent<engine::UiButton>();
-    auto* rect = object->GetComponent<engine::UiRect>();
-    if (!button || !rect || !button->IsInteractable() || !rect->LaidOut()) return std::nullopt;
-    engine::UiBounds r = rect->PixelRect();
-    return (r.min + r.max) * 0.5f;
+    return flonkit::ButtonCentre(canvas.Object(), name);
 }
 
 }  // namespace
