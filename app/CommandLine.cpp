@@ -64,7 +64,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     SessionOptions& o = result.options;
     CLI::App cli{"Flonkit: tap to jump the ball through the hoops."};
     cli.set_version_flag("--version", std::string("flonkit ") + FLONKIT_VERSION);
-    std::string dataDir, record, replay, screenshot;
+    std::string dataDir, record, replay, screenshot, tour;
     cli.add_flag("--headless", o.headless, "Run without window, GPU or audio device");
     cli.add_option_function<std::string>(
         "--seed",
@@ -102,6 +102,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 Refuse("--screenshot-at", "seconds of game time, a finite number of 0 or more", s);
         },
         "Game time in seconds at which to take the screenshot (default 0)");
+    auto* tourFile = cli.add_option("--tour", tour, "Play the steps of this file as a player (press, tap, fall, wait, shot)")
+                         ->check(CLI::ExistingFile);
     std::string configFile;
     cli.add_option("--config", configFile,
                    "Configuration file (default: $XDG_CONFIG_HOME/flonkit/config.json when there)");
@@ -129,6 +131,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
 
     // Options that mean nothing without another one are refused rather than ignored.
+    if (tourFile->count() > 0 && (autoplay->count() > 0 || !replay.empty() || o.engineDemo))
+        return refuse("--tour plays the game as a player: it cannot be used with --autoplay, --replay or --engine-demo");
     if (runs->count() > 0 && autoplay->count() == 0) return refuse("--runs counts the bot's runs: it needs --autoplay");
     if (shotAt->count() > 0 && shotFile->count() == 0)
         return refuse("--screenshot-at is the time of a screenshot: it needs --screenshot FILE");
@@ -142,6 +146,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     o.record = record;
     o.replay = replay;
     o.screenshot = screenshot;
+    o.tour = tour;
     result.configFile = configFile;
     return result;
 }

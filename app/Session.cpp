@@ -13,7 +13,8 @@
 #include "app/Replay.h"
 #include "app/Services.h"
 #include "app/SessionClock.h"
-#include "app/RunStarter.h"
+#include "app/RunLog.h"
+#include "app/Tour.h"
 #include "engine/audio/Audio.h"
 #include "engine/backends/audio/SdlAudioDevice.h"
 #include "engine/backends/gl/GlBackend.h"
@@ -75,6 +76,7 @@ public:
         std::signal(SIGINT, RequestStop);
         std::signal(SIGTERM, RequestStop);
         if (!LoadReplay()) return 2;
+        if (!LoadTour()) return 2;
         if (!OpenRecording()) return 1;
         if (!OpenWindow()) return 1;  // the window comes first: the renderer's GL objects live in its context
         if (!StartSimulation()) return 1;
@@ -88,6 +90,7 @@ public:
         FinishRecording();
         PrintSummary(summary);
         CheckReplayEnd();
+        CheckTourEnd();
         SaveProgress();
         sim_.reset();  // before the window goes
         return exitCode_;
@@ -247,20 +250,39 @@ private:
             BuildEngineDemo(engine);
         } else {
             BuildGameScene(engine, o_.config);
-            runs_ = &engine.GetScene().CreateObject("RunStarter").AddComponent<RunStarter>();
-            runs_->runsWanted = o_.autoplay ? o_.runs : 0;
+            runs_ = &engine.GetScene().CreateObject("RunLog").AddComponent<RunLog>();
             runs_->onRunEnded = [](int index, const RunResult& r) {
                 std::printf("run %d: score %d, gems %d, %.1f s%s\n", index, r.score, r.gems, r.seconds,
                             r.revives > 0 ? ", revived" : "");
                 std::fflush(stdout);
             };
-            // The bot takes an extra life for a run worth going on with, and watches the video.
-            if (Autoplay()) runs_->wantsExtraLife = [](int score) { return score >= Bot::kExtraLifeScore; };
         }
         bot_.emplace(config_.seed);
         sim_->beforeFrame = [this](std::int64_t frame) {
             if (writer_) NoteInput(sim_->GetEngine(), frame, *writer_);
         };
+    }
+
+    bool LoadTour() {
+        if (o_.tour.empty()) return true;
+        TourFile file = ReadTour(o_.tour);
+        if (!file.error.empty()) {
+            std::fprintf(stderr, "flonkit: %s\n", file.error.c_str());
+            return false;
+        }
+        tour_.emplace(std::move(file.steps));
+        return true;
+    }
+
+    void CheckTourEnd() {
+        if (!tour_ || tour_->Failure().empty()) return;
+        std::fprintf(stderr, "flonkit: %s\n", tour_->Failure().c_str());
+        exitCode_ = kExitTourFailed;
+    }
+
+    // The run in progress is the last one the bot was asked to play (--runs N).
+    bool LastRun() const {
+        return runs_ && o_.runs > 0 && static_cast<int>(runs_->results.size()) + 1 >= o_.runs;
     }
 
     // The bot plays this session, or played the one replayed.
@@ -272,6 +294,7 @@ private:
         if (o_.quitAfter > 0 && engine.GetTime().GameTime() >= o_.quitAfter) return true;
         if (runs_ && o_.autoplay && o_.runs > 0 && static_cast<int>(runs_->results.size()) >= o_.runs) return true;
         if (replaying_ && sim_->FrameCount() >= replay_.Frames()) return true;
+        if (tour_ && tour_->Done()) return true;
         return false;
     }
 
@@ -290,12 +313,20 @@ private:
             ScheduleReplayInput();
             if (o_.autoplay && !replaying_) {
                 if (auto button = bot_->ServiceButton(engine)) sim_->Tap(*button);
+                else if (auto pressed = bot_->ScreenButton(engine, LastRun())) sim_->Tap(*pressed);
                 else if (bot_->WantsTap(engine)) sim_->Tap(Bot::TapPosition(engine));
+            }
+            std::optional<std::filesystem::path> shot;
+            if (tour_ && !replaying_) {
+                Tour::Action step = tour_->BeforeFrame(engine);
+                if (step.tap) sim_->Tap(*step.tap);
+                shot = step.shot;
             }
             if (writer_) writer_->AddFrames(1, seconds);
             sim_->StepFrame(seconds);
             FlushRecordingIfDue();
             TakeScreenshotIfDue();
+            if (shot && window_) WriteScreenshot(*shot);
             PresentFrame();
         }
         wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
@@ -370,8 +401,12 @@ private:
         engine::Engine& engine = sim_->GetEngine();
         if (engine.GetTime().GameTime() < o_.screenshotAt) return;
         screenshotTaken_ = true;
-        engine::Image shot = engine.SystemOf<engine::Renderer>().CaptureScreen();
-        if (!engine::WritePng(shot, o_.screenshot)) engine::Log().warn("could not write {}", o_.screenshot.string());
+        WriteScreenshot(o_.screenshot);
+    }
+
+    void WriteScreenshot(const std::filesystem::path& path) {
+        engine::Image shot = sim_->GetEngine().SystemOf<engine::Renderer>().CaptureScreen();
+        if (!engine::WritePng(shot, path)) engine::Log().warn("could not write {}", path.string());
     }
 
     void PresentFrame() {
@@ -494,7 +529,8 @@ private:
     engine::SimulationConfig config_;
     SessionClock clock_;  // before the simulation, which reads it to its end
     std::unique_ptr<engine::Simulation> sim_;
-    RunStarter* runs_ = nullptr;
+    RunLog* runs_ = nullptr;
+    std::optional<Tour> tour_;
     std::optional<Bot> bot_;
 
     engine::FramePacer pacer_;
