@@ -104,6 +104,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         "Game time in seconds at which to take the screenshot (default 0)");
     auto* tourFile = cli.add_option("--tour", tour, "Play the steps of this file as a player (press, tap, fall, wait, shot)")
                          ->check(CLI::ExistingFile);
+    cli.add_flag("--hide-screens", o.hideScreens,
+                 "Draw none of the screens (they still take taps): for measuring what drawing them costs");
     std::string configFile;
     cli.add_option("--config", configFile,
                    "Configuration file (default: $XDG_CONFIG_HOME/flonkit/config.json when there)");

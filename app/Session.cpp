@@ -250,6 +250,8 @@ private:
             BuildEngineDemo(engine);
         } else {
             BuildGameScene(engine, o_.config);
+            if (o_.hideScreens)
+                engine.SystemOf<engine::Renderer>().RemoveOverlayProvider(&engine.SystemOf<engine::UiSystem>());
             runs_ = &engine.GetScene().CreateObject("RunLog").AddComponent<RunLog>();
             runs_->onRunEnded = [](int index, const RunResult& r) {
                 std::printf("run %d: score %d, gems %d, %.1f s%s\n", index, r.score, r.gems, r.seconds,

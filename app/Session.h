@@ -24,6 +24,7 @@ struct SessionOptions {
     std::filesystem::path screenshot;  // with screenshotAt: a PNG of the window at that game time
     double screenshotAt = -1;
     std::filesystem::path tour;  // a scripted player's steps (app/Tour.h)
+    bool hideScreens = false;     // the screens work but are not drawn (for measuring what they cost)
     GameConfig config;  // identifiers, servers and the desktop services' behaviour
 };
 
