@@ -1,7 +1,9 @@
 // The in-game screen as a player meets it: the score and the pause button, the tutorial's
 // text, OK button and tapping hand, and the pause on going to the background, driven through
 // the real buttons of the whole game.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -40,10 +42,11 @@ void JumpOnceAndFall(HeadlessGame& g) {
     ASSERT_FALSE(g.Game().play) << "the ball should have fallen into the water";
 }
 
-// A run started the way the home screen starts one, in tutorial mode or not.
+// A run started the way the home screen starts one, in the mode the options chose, or as on a
+// fresh install when they chose none.
 struct RunUnderway : HeadlessGame {
-    explicit RunUnderway(bool tutorial) {
-        Game().SetIsTutorial(tutorial);
+    explicit RunUnderway(std::optional<bool> tutorial) {
+        if (tutorial) Game().SetIsTutorial(*tutorial);
         StartRun();  // the screen has been up since the ball came out, 0.8 s ago
     }
 };
@@ -52,11 +55,13 @@ struct RunUnderway : HeadlessGame {
 
 TEST(InGameScreen, ShowsTheScoreOrTheTutorialByTheStoredMode) {
     struct Case {
-        bool tutorial;
+        const char* what;
+        std::optional<bool> tutorial;
         bool scoreAndPause;
     };
-    for (auto [tutorial, scoreAndPause] : {Case{false, true}, Case{true, false}}) {
-        SCOPED_TRACE(tutorial ? "tutorial" : "fresh install");
+    for (const auto& [what, tutorial, scoreAndPause] :
+         {Case{"fresh install", std::nullopt, true}, Case{"tutorial off", false, true}, Case{"tutorial on", true, false}}) {
+        SCOPED_TRACE(what);
         RunUnderway g(tutorial);
         for (int second = 0; second < 4; ++second) {
             EXPECT_EQ(Shown(g, "ScoreText"), scoreAndPause);
@@ -66,13 +71,6 @@ TEST(InGameScreen, ShowsTheScoreOrTheTutorialByTheStoredMode) {
             g.Seconds(1);
         }
     }
-}
-
-TEST(InGameScreen, AFreshInstallIsNotInTutorialMode) {
-    HeadlessGame g;
-    g.StartRun();
-    EXPECT_TRUE(Shown(g, "ScoreText"));
-    EXPECT_FALSE(Shown(g, "TutorialText"));
 }
 
 TEST(InGameScreen, TheTutorialOkIsRedAndDeadUntilTheBallHasJumped) {
@@ -143,13 +141,17 @@ TEST(InGameScreen, TheHandTapsBetweenItsTwoPicturesEveryHalfSecond) {
     g.Seconds(2);
     ASSERT_TRUE(HandShown(g));
     flonkit::Tutorial& hand = *Screen(g).tapImageTutorial;
+    std::vector<int> flips;  // frames (at 120 a second) at which the picture changed
     engine::TextureRef last = hand.Shown();
-    ASSERT_TRUE(last == hand.sprite1 || last == hand.sprite2);
-    for (int flip = 0; flip < 4; ++flip) {
-        g.Seconds(0.5);
-        EXPECT_NE(hand.Shown(), last) << "flip " << flip;
-        last = hand.Shown();
+    for (int frame = 0; frame < 120 * 3; ++frame) {
+        g.sim.Step(1);
+        const engine::TextureRef& now = hand.Shown();
+        EXPECT_TRUE(now == hand.sprite1 || now == hand.sprite2);
+        if (now != last) flips.push_back(frame);
+        last = now;
     }
+    ASSERT_GE(flips.size(), 5u);
+    for (std::size_t i = 1; i < flips.size(); ++i) EXPECT_NEAR(flips[i] - flips[i - 1], 60, 1) << "flip " << i;
 }
 
 TEST(InGameScreen, TheScoreFollowsTheRunAndStopsWithIt) {
