@@ -64,6 +64,7 @@ void AudioSystem::WarnOpenFailed(const AudioDevice& device, AudioDeviceStatus st
 
 void AudioSystem::AdoptOpenedDevice() {
     opener_.join();
+    SettleHeldVoices(true);
     if (openStatus_ != AudioDeviceStatus::Ok) {
         WarnOpenFailed(*opening_, openStatus_);
         failed_ = std::move(opening_);
@@ -77,6 +78,21 @@ void AudioSystem::AdoptOpenedDevice() {
     device_ = std::move(opening_);
     device_->Start();
     Log().info("audio: {} output at {} Hz", device_->Name(), mixer_->SampleRate());
+}
+
+void AudioSystem::SettleHeldVoices(bool release) {
+    const double now = engine_.GetTime().UnscaledTime();
+    for (std::size_t i = 0; i < slotsInUse_; ++i) {
+        Slot& s = slots_[i];
+        if (!s.held) continue;
+        const bool looping = s.own && s.sentLoop;
+        if (!looping && now - s.askedAt > kLatestHeldEffect && Sounding({static_cast<int>(i), s.serial})) {
+            Log().debug("audio: '{}' waited {:.2f} s for the output to open; dropped", s.clip->Name(),
+                        now - s.askedAt);
+            StopVoice({static_cast<int>(i), s.serial});
+        }
+        if (release || !s.owner) s.held = false;
+    }
 }
 
 void AudioSystem::RenderThunk(void* user, float* stereo, int frames) {
@@ -101,6 +117,7 @@ void AudioSystem::Reap() {
             s.clip.reset();
             s.owner = nullptr;
             s.busy = false;
+            s.held = false;
         }
     }
     while (slotsInUse_ > 0 && !slots_[slotsInUse_ - 1].busy) --slotsInUse_;
@@ -162,6 +179,16 @@ void AudioSystem::AfterUpdate() {
     }
     SyncVoices();
     if (device_->PullsOnItsOwnThread()) return;
+    if (opening_) {
+        // Nothing is heard until the device is open: the voices keep their start.
+        SettleHeldVoices(false);
+        while (!pending_.empty()) {
+            mixer_->ApplyCommands();
+            FlushPending();
+        }
+        frameDebt_ = 0;
+        return;
+    }
     // Unscaled time: sound runs on while the game is slowed or stopped.
     frameDebt_ += static_cast<double>(engine_.GetTime().UnscaledDeltaTime()) * mixer_->SampleRate();
     // A hair of tolerance: 0.01f s is 479.99998 frames at 48 kHz, and is meant as 480.
@@ -180,7 +207,7 @@ void AudioSystem::AfterUpdate() {
 }
 
 std::vector<float> AudioSystem::MixFrames(int frames) {
-    if (device_->PullsOnItsOwnThread()) return {};
+    if (device_->PullsOnItsOwnThread() || opening_) return {};
     SyncVoices();
     MixNow(frames);
     return scratch_;
@@ -241,6 +268,8 @@ VoiceHandle AudioSystem::StartVoice(AudioSource& owner, const AudioClipRef& clip
     s.serial = nextSerial_++;
     if (nextSerial_ == 0) nextSerial_ = 1;  // 0 means "never played"
     s.sentLoop = own && owner.loop;
+    s.held = opening_ != nullptr;
+    s.askedAt = engine_.GetTime().UnscaledTime();
     owner.gain_ = HeardGain(owner);
     s.sentGain = owner.gain_ * scale;
     double position = std::max(0.0, startSeconds) * clip->Frequency();

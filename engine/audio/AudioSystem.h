@@ -3,8 +3,10 @@
 // voices' gains up to date (volume, roll-off, listener volume) and, on the null device, mixes
 // the frame's worth of samples measured in unscaled time: the time scale never slows or
 // stops sound; only the global pause (SetPaused) and the application going to the background do.
-// A real device can be opened on a worker thread: the null device plays meanwhile, and the
-// device takes over the same voices at the first frame after it is open.
+// A real device can be opened on a worker thread: meanwhile every voice asked for is held at
+// its start, and the device takes the held voices over at the first frame after it is open,
+// so the first effects of a session are heard late rather than lost. An effect held for longer
+// than kLatestHeldEffect is dropped instead: by then it belongs to a moment that has passed.
 #pragma once
 
 #include <atomic>
@@ -29,9 +31,14 @@ struct AudioSystemConfig {
     int voiceCapacity = 128;     // own clips and one-shots playing at once, all sources together
     int commandCapacity = 4096;  // commands in flight to the mixer; more wait on the game's side
     // Open the device (its Open) on a worker thread so that a slow driver does not hold up the
-    // first frames; until it is open, and for good if it fails, the null device plays.
+    // first frames; until it is open the voices wait, and for good if it fails, the null
+    // device plays.
     bool openInBackground = false;
 };
+
+// Seconds of unscaled time an effect (a voice that does not loop) may wait for the device to
+// open; a click heard later than this no longer goes with what the player did.
+inline constexpr double kLatestHeldEffect = 0.5;
 
 class AudioSystem final : public System {
 public:
@@ -68,7 +75,7 @@ public:
 
     // Null device only: brings the voices up to date and mixes `frames` stereo frames now,
     // returned interleaved (L R) and appended to the capture while capturing. With a device
-    // that has its own thread it returns nothing.
+    // that has its own thread, or while one opens (the voices wait), it returns nothing.
     std::vector<float> MixFrames(int frames);
     // Records everything the null device mixes from now on (frame mixing and MixFrames).
     void StartCapture();
@@ -106,6 +113,8 @@ private:
         bool busy = false;
         bool own = false;
         bool sentLoop = false;
+        bool held = false;      // asked for while the device opened: not heard yet
+        double askedAt = 0;     // unscaled seconds when it was asked for
     };
 
     static void RenderThunk(void* user, float* stereo, int frames);
@@ -113,6 +122,9 @@ private:
     // Game thread, between frames: hands the rendering over to the device opened in the
     // background, or keeps the null device if it failed.
     void AdoptOpenedDevice();
+    // Stops the held effects asked for more than kLatestHeldEffect ago, and with `release`
+    // lets the rest go to whichever device plays from now on.
+    void SettleHeldVoices(bool release);
     void Send(const MixCommand& command);
     void FlushPending();
     void Reap();
