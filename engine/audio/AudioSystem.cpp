@@ -244,6 +244,11 @@ void AudioSystem::Add(AudioListener* listener) {
 }
 void AudioSystem::Remove(AudioListener* listener) { Erase(listeners_, listener); }
 
+void AudioSystem::HearThrough(AudioListener& listener) {
+    auto it = std::find(listeners_.begin(), listeners_.end(), &listener);
+    if (it != listeners_.end()) std::rotate(listeners_.begin(), it, it + 1);
+}
+
 VoiceHandle AudioSystem::StartVoice(AudioSource& owner, const AudioClipRef& clip, float scale, bool own,
                                     double startSeconds) {
     if (!clip) return {};

@@ -82,8 +82,11 @@ public:
     void StopCapture() { capturing_ = false; }
     const std::vector<float>& Capture() const { return capture_; }
 
-    // The listener sources are heard by, or nullptr.
+    // The listener sources are heard by, or nullptr: the first switched on, unless
+    // HearThrough chose another.
     AudioListener* ActiveListener() const { return listeners_.empty() ? nullptr : listeners_.front(); }
+    // Makes a switched-on listener the one sources are heard by (while it stays on).
+    void HearThrough(AudioListener& listener);
     // Voices sounding or held (own clips and one-shots), as far as the game's side knows.
     int ActiveVoiceCount() const;
 
