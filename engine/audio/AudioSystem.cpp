@@ -1,6 +1,7 @@
 #include "engine/audio/AudioSystem.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/core/Engine.h"
@@ -96,7 +97,31 @@ void AudioSystem::SettleHeldVoices(bool release) {
 }
 
 void AudioSystem::RenderThunk(void* user, float* stereo, int frames) {
-    static_cast<AudioSystem*>(user)->mixer_->Render(stereo, frames);
+    auto* self = static_cast<AudioSystem*>(user);
+    self->mixer_->Render(stereo, frames);
+    if (self->ringOn_.load(std::memory_order_acquire)) self->CopyToRing(stereo, frames);
+}
+
+void AudioSystem::CopyToRing(const float* stereo, int frames) {
+    const std::size_t size = ring_.size();
+    const std::size_t head = ringHead_.load(std::memory_order_relaxed);
+    const std::size_t tail = ringTail_.load(std::memory_order_acquire);
+    const std::size_t wanted = static_cast<std::size_t>(frames) * Mixer::kChannels;
+    // Whole frames only, so left and right never swap after a loss.
+    std::size_t room = (size - (head - tail)) / Mixer::kChannels * Mixer::kChannels;
+    std::size_t n = std::min(wanted, room);
+    for (std::size_t i = 0; i < n; ++i) ring_[(head + i) & (size - 1)] = stereo[i];
+    ringHead_.store(head + n, std::memory_order_release);
+    if (n < wanted) ringLost_.fetch_add(wanted - n, std::memory_order_relaxed);
+}
+
+void AudioSystem::DrainRing() {
+    if (ring_.empty()) return;
+    const std::size_t size = ring_.size();
+    const std::size_t tail = ringTail_.load(std::memory_order_relaxed);
+    const std::size_t head = ringHead_.load(std::memory_order_acquire);
+    for (std::size_t i = tail; i != head; ++i) capture_.push_back(ring_[i & (size - 1)]);
+    ringTail_.store(head, std::memory_order_release);
 }
 
 void AudioSystem::Send(const MixCommand& command) {
@@ -178,7 +203,10 @@ void AudioSystem::AfterUpdate() {
         Send({.kind = MixCommand::Kind::SetSuspended, .flag = background});
     }
     SyncVoices();
-    if (device_->PullsOnItsOwnThread()) return;
+    if (device_->PullsOnItsOwnThread()) {
+        if (capturing_) DrainRing();
+        return;
+    }
     if (opening_) {
         // Nothing is heard until the device is open: the voices keep their start.
         SettleHeldVoices(false);
@@ -216,6 +244,26 @@ std::vector<float> AudioSystem::MixFrames(int frames) {
 void AudioSystem::StartCapture() {
     capture_.clear();
     capturing_ = true;
+    if (ring_.empty()) {
+        // Sized once for the fastest rate a device is likely to settle on; never freed while a
+        // device thread may write to it.
+        auto wanted = static_cast<std::size_t>(kCaptureRingSeconds * std::max(mixer_->SampleRate(), 96000)) *
+                      Mixer::kChannels;
+        ring_.resize(std::bit_ceil(wanted));
+    }
+    ringTail_.store(ringHead_.load(std::memory_order_acquire), std::memory_order_release);
+    ringOn_.store(true, std::memory_order_release);
+}
+
+void AudioSystem::StopCapture() {
+    ringOn_.store(false, std::memory_order_release);
+    capturing_ = false;
+}
+
+void AudioSystem::TakeCapture(std::vector<float>& into) {
+    if (device_->PullsOnItsOwnThread() && capturing_) DrainRing();
+    into.swap(capture_);
+    capture_.clear();
 }
 
 void AudioSystem::SetListenerVolume(float volume) { listenerVolume_ = std::clamp(volume, 0.0f, 1.0f); }

@@ -77,10 +77,19 @@ public:
     // returned interleaved (L R) and appended to the capture while capturing. With a device
     // that has its own thread, or while one opens (the voices wait), it returns nothing.
     std::vector<float> MixFrames(int frames);
-    // Records everything the null device mixes from now on (frame mixing and MixFrames).
+    // Records everything the null device mixes from now on (frame mixing and MixFrames), and
+    // what a device with its own thread pulls: its thread copies each block into a ring of
+    // kCaptureRingSeconds that the game's thread empties into the capture after each frame (a
+    // frame later than that loses the oldest samples, counted by CaptureLost).
     void StartCapture();
-    void StopCapture() { capturing_ = false; }
+    void StopCapture();
     const std::vector<float>& Capture() const { return capture_; }
+    // Moves what was captured so far into `into` (replacing what it held) and starts the
+    // capture afresh, so that a long one can go to a file as it grows.
+    void TakeCapture(std::vector<float>& into);
+    // Samples a device's thread could not put into the ring.
+    std::uint64_t CaptureLost() const { return ringLost_.load(std::memory_order_relaxed); }
+    static constexpr double kCaptureRingSeconds = 2;
 
     // The listener sources are heard by, or nullptr: the first switched on, unless
     // HearThrough chose another.
@@ -135,6 +144,10 @@ private:
     void SyncVoices();
     float HeardGain(const AudioSource& source) const;
     void MixNow(int frames);
+    // Device thread: copies a pulled block into the ring while capturing.
+    void CopyToRing(const float* stereo, int frames);
+    // Game thread: empties the ring into the capture.
+    void DrainRing();
 
     Engine& engine_;
     AudioSystemConfig config_;
@@ -159,6 +172,12 @@ private:
     bool suspended_ = false;
     bool capturing_ = false;
     bool warnedFull_ = false;
+    // The ring between a device's thread (writes at ringHead_) and the game's (reads at ringTail_).
+    std::vector<float> ring_;
+    std::atomic<std::size_t> ringHead_{0};
+    std::atomic<std::size_t> ringTail_{0};
+    std::atomic<std::uint64_t> ringLost_{0};
+    std::atomic<bool> ringOn_{false};
 };
 
 }  // namespace engine
