@@ -143,6 +143,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         if (std::string why = WhyNotWritable(audioOut); !why.empty()) return refuse("--audio-out: " + why);
 
     o.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
+    o.dataDirChosen = !dataDir.empty();
     o.record = record;
     o.replay = replay;
     o.screenshot = screenshot;

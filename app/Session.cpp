@@ -18,6 +18,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/backends/audio/SdlAudioDevice.h"
 #include "engine/backends/gl/GlBackend.h"
+#include "engine/backends/sdl/SdlClipboard.h"
 #include "engine/backends/sdl/Window.h"
 #include "engine/core/Simulation.h"
 #include "engine/log/Log.h"
@@ -218,6 +219,7 @@ private:
             engine.AddSystem<engine::AudioSystem>(engine, std::make_unique<engine::SdlAudioDevice>(),
                                                   engine::AudioSystemConfig{.openInBackground = true});
             renderer.AddOverlayProvider(&engine.SystemOf<engine::UiSystem>());
+            engine.AddSystem<engine::SdlClipboard>();
         } else {
             engine.SystemOf<engine::Renderer>().SetCollectUnshownFrames(false);
             // Headless the frames mix the sound themselves, in step with game time.
@@ -231,7 +233,7 @@ private:
     // installs, and the recorded answers reach the game in their place.
     void AddServices() {
         if (replaying_ || o_.engineDemo) return;
-        InstallDesktopServices(sim_->GetEngine(), o_.config, config_.dataDir, config_.systemClock);
+        InstallDesktopServices(sim_->GetEngine(), o_.config, config_.dataDir, config_.systemClock, o_.dataDirChosen);
     }
 
     // The recording's header: what the session starts from.
