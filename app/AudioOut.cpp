@@ -34,7 +34,13 @@ void AudioOut::AfterFrame() {
     if (block_.empty() || failed_) return;
     // A window's device may settle on its own rate once it opens; nothing is captured before.
     writer_.SetSampleRate(audio_->SampleRate());
-    if (writer_.Append(block_.data(), block_.size()) != engine::WavStatus::Ok) {
+    bool written = writer_.Append(block_.data(), block_.size()) == engine::WavStatus::Ok;
+    // About once a second of sound, so a killed session leaves a file that plays that far.
+    if (written && writer_.Frames() >= flushedAt_ + static_cast<std::uint64_t>(audio_->SampleRate())) {
+        flushedAt_ = writer_.Frames();
+        written = writer_.Flush() == engine::WavStatus::Ok;
+    }
+    if (!written) {
         failed_ = true;
         engine::Log().warn("the sound stopped going to {}: it could not be written", PartialPath(file_).string());
     }

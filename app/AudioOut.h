@@ -4,6 +4,7 @@
 // grows at PartialPath(file) and replaces `file` only at Finish, as recordings do.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ private:
     engine::WavFileWriter writer_;
     engine::AudioSystem* audio_ = nullptr;
     std::vector<float> block_;
+    std::uint64_t flushedAt_ = 0;  // frames in the file at its last flush
     bool failed_ = false;
 };
 

@@ -155,11 +155,19 @@ WavStatus WavFileWriter::Append(const float* interleaved, std::size_t count) {
     return *out_ ? WavStatus::Ok : WavStatus::WriteFailed;
 }
 
-WavStatus WavFileWriter::Finish() {
+WavStatus WavFileWriter::Flush() {
     if (!out_) return WavStatus::CannotOpen;
     std::vector<char> head = FloatHeader(channels_, sampleRate_, static_cast<std::uint32_t>(frames_));
     out_->seekp(0);
     out_->write(head.data(), static_cast<std::streamsize>(head.size()));
+    out_->seekp(0, std::ios::end);
+    out_->flush();
+    return *out_ ? WavStatus::Ok : WavStatus::WriteFailed;
+}
+
+WavStatus WavFileWriter::Finish() {
+    if (!out_) return WavStatus::CannotOpen;
+    Flush();
     out_->close();
     bool ok = !out_->fail();
     out_.reset();

@@ -31,13 +31,16 @@ WavStatus WriteWav(const std::vector<float>& interleaved, int channels, int samp
 class WavFileWriter {
 public:
     WavFileWriter() = default;
-    ~WavFileWriter();  // without Finish: the file is closed with the header of an empty file
+    ~WavFileWriter();  // without Finish: the header holds the length of the last Flush
     WavFileWriter(const WavFileWriter&) = delete;
     WavFileWriter& operator=(const WavFileWriter&) = delete;
 
     WavStatus Open(const std::filesystem::path& path, int channels, int sampleRate);
     // `count` samples (whole frames), interleaved.
     WavStatus Append(const float* interleaved, std::size_t count);
+    // Puts the length so far in the header and hands the file to the system, so that a file
+    // left by a killed program reads as far as it was flushed.
+    WavStatus Flush();
     WavStatus Finish();
     // The rate the header names at Finish, for a capture whose rate was settled after Open.
     void SetSampleRate(int sampleRate) { sampleRate_ = sampleRate > 0 ? sampleRate : sampleRate_; }

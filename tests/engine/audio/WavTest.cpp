@@ -89,6 +89,11 @@ TEST(Wav, AFileWrittenAsItGoesReadsBackAsOne) {
         for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = 0.001f * static_cast<float>(all.size() + i);
         ASSERT_EQ(writer.Append(samples.data(), samples.size()), engine::WavStatus::Ok);
         all.insert(all.end(), samples.begin(), samples.end());
+        if (block == 1) {
+            // What a program killed now would leave: the file reads as far as the flush.
+            ASSERT_EQ(writer.Flush(), engine::WavStatus::Ok);
+            EXPECT_EQ(engine::ReadWav(path).samples, all);
+        }
     }
     writer.SetSampleRate(44100);  // settled after the file was begun
     ASSERT_EQ(writer.Finish(), engine::WavStatus::Ok);
