@@ -31,8 +31,7 @@ constexpr int kColumns = 3;
 constexpr Vector2 kWindowSize{140, 172};
 constexpr float kGap = 12, kPadding = 8;
 constexpr int kPortraitPixels = 192;
-const Color kLockedColor{0.22f, 0.27f, 0.43f, 1};    // the background of a window not owned yet
-const Color kQuestionColor{0.15f, 0.19f, 0.33f, 1};  // its question-mark panel
+const Color kLockedColor{0.22f, 0.27f, 0.43f, 1};  // the background of a window not owned yet
 
 // A rectangle inset from its parent's edges by the given reference units.
 engine::UiRectDef Inset(float left, float right, float top, float bottom) {
@@ -89,18 +88,13 @@ void BuildCharWindow(ScreenKit& kit, ShopCanvas& canvas, GameObject& panel, int 
     wear.interactable = false;  // until the costume is owned (CharWindowLook)
     canvas.OnClick(wear, [&canvas, id] { canvas.ChangeActiveChar_Click(id); });
 
-    GameObject& shadow = kit.Element(
-        window, "Shadow", {.anchorMin = {0, 0}, .anchorMax = {1, 1}, .anchoredPosition = {0, -6}, .sizeDelta = {4, 4}});
-    auto& shadowImage = shadow.AddComponent<engine::UiImage>(Color{0, 0, 0, 0.3f});
-    shadowImage.cornerRadius = 26;
-    shadowImage.raycastTarget = false;
     GameObject& item = kit.Element(window, "ItemBackground", Fill());
     auto& background = item.AddComponent<engine::UiImage>(kLockedColor);
     background.cornerRadius = 24;
 
-    GameObject& question = kit.Element(window, "QuestionBackground", Inset(7, 7, 7, 7));
-    auto& questionImage = question.AddComponent<engine::UiImage>(kQuestionColor);
-    questionImage.cornerRadius = 18;
+    // Invisible but hit: the whole window buys while it is up.
+    GameObject& question = kit.Element(window, "QuestionBackground", Fill());
+    question.AddComponent<engine::UiImage>(Color::Clear());
     // Question marks peeking out from behind the portrait: what is in here is still to be won.
     kit.Picture(question, "Mark", At({0, 1}, {24, -30}, {30, 44}), questionMark, Color{1, 1, 1, 0.28f});
     kit.Picture(question, "Mark2", At({1, 1}, {-24, -30}, {30, 44}), questionMark, Color{1, 1, 1, 0.28f});
@@ -163,7 +157,13 @@ ShopCanvas& BuildShopCanvas(ScreenKit& kit) {
     kit.Picture(currency, "Icon", At({0, 0.5f}, {40, 0}, {54, 54}), kit.IconTexture(art::Icon::Gem), palette::kGold);
     kit.Label(currency, "Text", Inset(76, 20, 0, 0), "0", 46);
 
-    GameObject& window = kit.Card(root, "UIP_Window", Centered({0, -36}, {508, 788}));
+    // The card, flat: on software GL every layer over the whole window costs a frame's worth of
+    // time at 120 frames per second, so the shop draws no shadows and no well.
+    GameObject& window = kit.Element(root, "UIP_Window", Centered({0, -36}, {508, 788}));
+    auto& card = window.AddComponent<engine::UiImage>(palette::kCard);
+    card.cornerRadius = 36;
+    window.AddComponent<engine::UiAnimation>(UiMotionStep{UiMotion::Pop, 0.5f, 0},
+                                             UiMotionStep{UiMotion::Pop, 0.35f, 0});
 
     // The characters tab: its face is tinted by the shop (white when selected, grey otherwise) over
     // the tab's own colour.
@@ -178,14 +178,13 @@ ShopCanvas& BuildShopCanvas(ScreenKit& kit) {
         Color{palette::kBlue.r * 0.62f, palette::kBlue.g * 0.62f, palette::kBlue.b * 0.62f, 1};
     canvas.OnClick(tab, [&canvas] { canvas.CharsButton_Click(); });
 
-    engine::UiButton& close = kit.Button(window, "CloseButton", At({1, 1}, {-10, -10}, {84, 84}),
+    engine::UiButton& close = kit.Button(window, "CloseButton", At({1, 1}, {-46, -54}, {76, 76}),
                                          {.face = palette::kGrey, .icon = art::Icon::Close});
     canvas.OnClick(close, [&canvas] { canvas.Close_Click(); });
 
-    // The panel: a sunken well that clips and scrolls the grid of windows.
+    // The panel clips and scrolls the grid of windows.
     GameObject& charsPanel = kit.Element(window, "CharsPanel", Inset(18, 38, 110, 22));
-    auto& well = charsPanel.AddComponent<engine::UiImage>(Color{0, 0, 0, 0.22f});
-    well.cornerRadius = 24;  // also catches the wheel and drags between windows
+    charsPanel.AddComponent<engine::UiImage>(Color::Clear());  // catches the wheel and drags between windows
     int rows = (kCostumeCount + kColumns - 1) / kColumns;
     float height = 2 * kPadding + rows * kWindowSize.y + (rows - 1) * kGap;
     GameObject& content = kit.Element(
