@@ -220,6 +220,7 @@ TEST(Shop, AfterAPurchaseTheNewCostumeIsGreenAndThePreviousOneBlue) {
         SCOPED_TRACE(id);
         EXPECT_EQ(s.Background(id), kBlue);
         EXPECT_FALSE(s.Shows(id, "Check"));
+        EXPECT_FALSE(s.Shows(id, "CharButton")) << "owned, worn or not: no price";
     }
 }
 
