@@ -302,9 +302,19 @@ TEST(Shop, TheWheelAndADragScrollThePanel) {
     s.g.Engine().GetInput().MovePointer(at);
     EXPECT_GT(s.ContentTop(), 100);
     EXPECT_EQ(s.Gems(), 10000);
-    // The last row comes fully into view.
+    // The last row comes fully into view, and the scroll bar's handle reaches the bottom of its track.
     s.ScrollTo(21);
+    s.Wheel(-100);
     EXPECT_TRUE(s.Shows(21, "CharButton"));
+    s.g.sim.Step(1);
+    engine::GameObject& bar = *FindOnScreen(s.g.sim, "ShopCanvas", "CharsPanelScroll");
+    CentreOf(s.g.sim, bar);  // a fresh layout
+    engine::UiBounds track = bar.RequireComponent<engine::UiRect>().PixelRect();
+    engine::UiBounds handle = bar.Require("Handle").RequireComponent<engine::UiRect>().PixelRect();
+    EXPECT_NEAR(handle.min.y, track.min.y, 1);
+    float shown = s.Panel().RequireComponent<engine::UiRect>().Size().y;
+    float whole = s.Panel().Require("Panel").RequireComponent<engine::UiRect>().Size().y;
+    EXPECT_NEAR(handle.Size().y / track.Size().y, shown / whole, 0.01) << "as long as the part of the grid in view";
 }
 
 TEST(Shop, CloseClicksFadesAndSwitchesOffASecondLater) {
