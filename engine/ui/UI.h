@@ -9,9 +9,11 @@
 #include "engine/ui/UiButton.h"       // UiButton: click listeners, interactable, pressed look
 #include "engine/ui/UiGroup.h"        // UiGroup: opacity, interactable, blocksRaycasts
 #include "engine/ui/UiImage.h"        // UiImage, UiMaterial
+#include "engine/ui/UiParticles.h"    // UiParticles: confetti and sparkles, flying, falling, fading
 #include "engine/ui/UiRect.h"         // UiRect, UiRectDef: anchors, pivot, size, position
 #include "engine/ui/UiScreen.h"       // UiScreen, UiInputReceiver
 #include "engine/ui/UiScrollView.h"   // UiScrollView: drag, wheel, inertia, clamping, clipping
+#include "engine/ui/UiSoundController.h" // UiSoundController: the kit's interface sounds and their listener
 #include "engine/ui/UiSystem.h"       // UiSystem: scaling, layout, drawing, input, animation speed
 #include "engine/ui/UiText.h"         // UiText: labels rasterised on change
 #include "engine/ui/UiTypes.h"        // UiBounds, TextAnchor
