@@ -103,7 +103,7 @@ void BuildCharWindow(ScreenKit& kit, ShopCanvas& canvas, GameObject& panel, int 
     buyHere.pressedScale = 1;
     canvas.OnClick(buyHere, [&canvas, id] { canvas.BuyChar_Click(id); });
 
-    kit.Picture(window, "Portrait", Centered({0, 16}, {112, 112}), kit.Texture("portrait." + std::to_string(id), [id] {
+    kit.Picture(window, "Portrait", Centered({0, 18}, {128, 128}), kit.Texture("portrait." + std::to_string(id), [id] {
         return art::CostumePortrait(id, kPortraitPixels);
     }));
 
