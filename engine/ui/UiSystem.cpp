@@ -261,6 +261,7 @@ void UiSystem::HandlePointer() {
     };
 
     if (in.PointerDown()) {
+        focusShown_ = false;  // the player has a pointer in hand again
         if (UiButton* old = pressButton_.Get()) old->pressed_ = false;
         const Node* n = HitNode(p);
         UiButton* b = n ? FindUp<UiButton>(n->object) : nullptr;
@@ -302,10 +303,112 @@ void UiSystem::HandlePointer() {
 
 void UiSystem::Dispatch(UiButton& button) { button.Click(); }
 
+std::vector<UiSystem::Target> UiSystem::FocusTargets() const {
+    std::vector<Target> out;
+    std::size_t top = sorted_.size();
+    while (top-- > 0 && !sorted_[top]->ReceivesInput()) {}
+    if (top >= sorted_.size()) return out;
+    for (const Node& n : nodes_) {
+        if (static_cast<std::size_t>(n.screen) != top || !n.raycast) continue;
+        UiButton* b = FindUp<UiButton>(n.object);
+        if (!b || !b->navigable || !b->IsInteractable()) continue;
+        if (std::any_of(out.begin(), out.end(), [b](const Target& t) { return t.button == b; })) continue;
+        const UiRect* r = b->Object().GetComponent<UiRect>();
+        out.push_back({b, r && r->LaidOut() ? r->PixelRect() : n.pixels});
+    }
+    return out;
+}
+
+namespace {
+
+template <class T>
+const T* TargetOf(const std::vector<T>& targets, const UiButton* button) {
+    for (const T& t : targets)
+        if (t.button == button) return &t;
+    return nullptr;
+}
+
+// Where the focus starts: the button its screen chose, else the one nearest the top-left.
+template <class T>
+const T* FirstTarget(const std::vector<T>& targets, float screenHeight) {
+    const T* best = nullptr;
+    float bestDistance = 0;
+    for (const T& t : targets) {
+        if (t.button->focusFirst) return &t;
+        float d = (t.pixels.Center() - Vector2{0, screenHeight}).Length();
+        if (!best || d < bestDistance) best = &t, bestDistance = d;
+    }
+    return best;
+}
+
+// The nearest button in the arrow's direction from `from`: a step straight along the arrow
+// counts half as much as one across it, so the focus keeps to its row or column.
+template <class T>
+const T* NextTarget(const std::vector<T>& targets, const T& from, Vector2 direction) {
+    const T* best = nullptr;
+    float bestScore = 0;
+    Vector2 c0 = from.pixels.Center();
+    for (const T& t : targets) {
+        Vector2 d = t.pixels.Center() - c0;
+        float along = d.x * direction.x + d.y * direction.y;
+        float across = std::fabs(d.x * direction.y - d.y * direction.x);
+        if (along < 1) continue;  // beside or behind
+        float score = along + 2 * across;
+        if (!best || score < bestScore) best = &t, bestScore = score;
+    }
+    return best;
+}
+
+}  // namespace
+
+void UiSystem::MoveFocusTo(UiButton* button, const std::vector<Target>& targets) {
+    if (!focusShown_) focusClock_ = 0;
+    focus_ = button;
+    focusShown_ = button != nullptr;
+    if (!button) return;
+    // A button scrolled out of sight comes into view.
+    UiScrollView* sv = FindUp<UiScrollView>(&button->Object());
+    const UiRect* viewport = sv ? sv->Object().GetComponent<UiRect>() : nullptr;
+    if (const Target* t = TargetOf(targets, button); t && viewport && viewport->LaidOut())
+        sv->Reveal(t->pixels, viewport->PixelRect());
+}
+
+void UiSystem::HandleKeys() {
+    Input& in = engine_.GetInput();
+    struct Arrow {
+        Key key;
+        Vector2 direction;
+    };
+    static constexpr Arrow kArrows[] = {{Key::Up, {0, 1}}, {Key::Down, {0, -1}}, {Key::Left, {-1, 0}}, {Key::Right, {1, 0}}};
+    const Arrow* arrow = nullptr;
+    for (const Arrow& a : kArrows)
+        if (in.KeyPressed(a.key)) arrow = &a;
+    bool submit = in.KeyPressed(Key::Submit);
+    if (!focusShown_ && !arrow && !submit) return;
+
+    std::vector<Target> targets = FocusTargets();
+    const Target* at = focusShown_ ? TargetOf(targets, focus_.Get()) : nullptr;
+    if (!at) {
+        // Shown for the first time, or its button went: the top screen's first button (the
+        // key that showed it does nothing more).
+        const Target* first = FirstTarget(targets, screenPixels_.y);
+        MoveFocusTo(first ? first->button : nullptr, targets);
+        return;
+    }
+    if (arrow) {
+        if (const Target* next = NextTarget(targets, *at, arrow->direction)) MoveFocusTo(next->button, targets);
+        return;
+    }
+    if (submit) Dispatch(*at->button);
+}
+
 void UiSystem::AfterUpdate() {
     Layout();
     HandlePointer();
+    HandleKeys();
     float dt = engine_.GetTime().UnscaledDeltaTime();
+    focusClock_ += dt;
+    engine_.GetInput().SetFocusShown(FocusedButton() != nullptr);
     for (UiScrollView* sv : scrollViews_)
         if (sv->IsActiveAndEnabled() && !sv->dragging_) sv->Glide(dt);
     for (UiAnimation* a : animations_)
@@ -314,10 +417,50 @@ void UiSystem::AfterUpdate() {
 
 void UiSystem::DrawOverlay(Overlay2D& overlay) {
     Layout();
-    for (const Node& n : nodes_) {
+    // The ring goes over its own screen, under any drawn above it.
+    const Node* focusNode = nullptr;
+    if (UiButton* b = FocusedButton(); b && b->IsInteractable())
+        for (const Node& n : nodes_)
+            if (FindUp<UiButton>(n.object) == b) {
+                focusNode = &n;
+                break;
+            }
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+        const Node& n = nodes_[i];
         if (n.image) DrawImage(overlay, n);
         if (n.text) DrawText(overlay, n);
+        bool screenEnds = i + 1 == nodes_.size() || nodes_[i + 1].screen != n.screen;
+        if (focusNode && screenEnds && n.screen == focusNode->screen) DrawFocus(overlay, *focusNode);
     }
+}
+
+void UiSystem::DrawFocus(Overlay2D& overlay, const Node& anchor) const {
+    const UiButton& button = *FocusedButton();
+    const UiRect* rect = button.Object().GetComponent<UiRect>();
+    UiBounds r = rect && rect->LaidOut() ? rect->PixelRect() : anchor.pixels;
+    // A ring a little outside the button that breathes slowly, dark-edged to show on any colour.
+    float pulse = 0.5f + 0.5f * std::sin(focusClock_ * 4.0f);
+    float gap = (4 + 3 * pulse) * scale_, width = 3 * scale_;
+    auto ring = [&](float outset, float thickness, Color color) {
+        Vector2 lo = r.min - Vector2{outset, outset}, hi = r.max + Vector2{outset, outset};
+        UiBounds edges[] = {{{lo.x, hi.y - thickness}, hi},
+                            {lo, {hi.x, lo.y + thickness}},
+                            {{lo.x, lo.y + thickness}, {lo.x + thickness, hi.y - thickness}},
+                            {{hi.x - thickness, lo.y + thickness}, {hi.x, hi.y - thickness}}};
+        for (const UiBounds& e : edges) {
+            Quad2D q;
+            q.min = e.min;
+            q.max = e.max;
+            q.color = color;
+            if (anchor.clipped) {
+                q.clipMin = anchor.clip.min;
+                q.clipMax = anchor.clip.max;
+            }
+            overlay.DrawQuad(q);
+        }
+    };
+    ring(gap + width + scale_, width + 2 * scale_, {0, 0, 0, 0.35f * anchor.alpha});
+    ring(gap + width, width, Color{1, 0.86f, 0.3f, (0.8f + 0.2f * pulse) * anchor.alpha});
 }
 
 void UiSystem::DrawImage(Overlay2D& overlay, const Node& n) const {
