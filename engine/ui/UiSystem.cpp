@@ -434,33 +434,64 @@ void UiSystem::DrawOverlay(Overlay2D& overlay) {
     }
 }
 
+namespace {
+
+// A white ring with dark edges in a 64 x 64 picture, drawn in nine slices: its quarters make
+// the corners of a rounded frame of any size, its middle rows and columns the sides.
+constexpr float kRingTexels = 64, kRingRadius = 28, kRingBand = 6;
+
+Image PaintFocusRing() {
+    int n = static_cast<int>(kRingTexels);
+    Image image(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            float r = Vector2{x + 0.5f - n * 0.5f, y + 0.5f - n * 0.5f}.Length();
+            float outside = r - kRingRadius, inside = kRingRadius - kRingBand - r;  // > 0 off the band
+            float off = std::max(outside, inside);
+            float band = std::clamp(0.5f - off, 0.0f, 1.0f);      // the ring, its edge smoothed
+            float edge = std::clamp(2.0f - off, 0.0f, 1.0f) * 0.45f;  // a dark line on either side
+            float a = band + edge * (1 - band);
+            float v = a > 0 ? band / a : 0;
+            image.Set(x, y, {v, v, v, a});
+        }
+    return image;
+}
+
+}  // namespace
+
 void UiSystem::DrawFocus(Overlay2D& overlay, const Node& anchor) const {
     const UiButton& button = *FocusedButton();
     const UiRect* rect = button.Object().GetComponent<UiRect>();
     UiBounds r = rect && rect->LaidOut() ? rect->PixelRect() : anchor.pixels;
-    // A ring a little outside the button that breathes slowly, dark-edged to show on any colour.
+    if (!focusRing_) {
+        focusRing_ = std::make_shared<Texture>(PaintFocusRing, "UiFocusRing");
+        focusRing_->repeat = false;
+    }
+    // A little outside the button, breathing slowly.
     float pulse = 0.5f + 0.5f * std::sin(focusClock_ * 4.0f);
-    float gap = (4 + 3 * pulse) * scale_, width = 3 * scale_;
-    auto ring = [&](float outset, float thickness, Color color) {
-        Vector2 lo = r.min - Vector2{outset, outset}, hi = r.max + Vector2{outset, outset};
-        UiBounds edges[] = {{{lo.x, hi.y - thickness}, hi},
-                            {lo, {hi.x, lo.y + thickness}},
-                            {{lo.x, lo.y + thickness}, {lo.x + thickness, hi.y - thickness}},
-                            {{hi.x - thickness, lo.y + thickness}, {hi.x, hi.y - thickness}}};
-        for (const UiBounds& e : edges) {
+    float gap = (6 + 3 * pulse) * scale_;
+    Vector2 lo = r.min - Vector2{gap, gap}, hi = r.max + Vector2{gap, gap};
+    // The corner slices at a size that makes the band about five reference units wide.
+    float corner = std::min({26 * scale_, (hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f});
+    const float xs[] = {lo.x, lo.x + corner, hi.x - corner, hi.x}, ys[] = {lo.y, lo.y + corner, hi.y - corner, hi.y};
+    const float us[] = {0, 0.5f, 0.5f, 1};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            if (i == 1 && j == 1) continue;  // nothing in the middle
             Quad2D q;
-            q.min = e.min;
-            q.max = e.max;
-            q.color = color;
+            q.min = {xs[i], ys[j]};
+            q.max = {xs[i + 1], ys[j + 1]};
+            if (q.max.x <= q.min.x || q.max.y <= q.min.y) continue;
+            q.texture = focusRing_.get();
+            q.uvMin = {us[i], us[j]};
+            q.uvMax = {us[i + 1], us[j + 1]};
+            q.color = Color{1, 0.86f, 0.3f, (0.8f + 0.2f * pulse) * anchor.alpha};
             if (anchor.clipped) {
                 q.clipMin = anchor.clip.min;
                 q.clipMax = anchor.clip.max;
             }
             overlay.DrawQuad(q);
         }
-    };
-    ring(gap + width + scale_, width + 2 * scale_, {0, 0, 0, 0.35f * anchor.alpha});
-    ring(gap + width, width, Color{1, 0.86f, 0.3f, (0.8f + 0.2f * pulse) * anchor.alpha});
 }
 
 void UiSystem::DrawImage(Overlay2D& overlay, const Node& n) const {

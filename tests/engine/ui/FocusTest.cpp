@@ -183,7 +183,7 @@ TEST(UiFocus, TheRingSurroundsTheButtonUnderTheScreensAbove) {
     engine::UiBounds button = play.Object().RequireComponent<engine::UiRect>().PixelRect();
     engine::UiBounds ring{quads[1].min, quads[1].max};
     for (std::size_t i = 1; i + 1 < quads.size(); ++i) {
-        EXPECT_FALSE((engine::UiBounds{quads[i].min, quads[i].max}.Overlaps(button))) << "quad " << i << " covers the button";
+        EXPECT_NE(quads[i].texture, nullptr) << "quad " << i << " is not the ring's picture";
         ring = {{std::min(ring.min.x, quads[i].min.x), std::min(ring.min.y, quads[i].min.y)},
                 {std::max(ring.max.x, quads[i].max.x), std::max(ring.max.y, quads[i].max.y)}};
     }
