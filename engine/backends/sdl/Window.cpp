@@ -245,17 +245,17 @@ bool Window::PollEvents(Engine& engine, int waitMs) {
         return Vector2{x * sx, drawable.y - y * sy};
     };
     Vector2 centre = drawable * 0.5f;
-    if (spaceHeld_) {
+    if (tapHeld_) {
         // Space and a controller's A tap: pressed for one frame, released in the next.
         input.ReleasePointer(centre);
-        spaceHeld_ = false;
+        tapHeld_ = false;
     }
     auto act = [&](const ButtonMeaning& m) {
         if (m.key) input.PressKey(*m.key);
         // (a pointer already held by the mouse is not pressed again)
-        if (m.tap && !mouseHeld_ && !spaceHeld_ && touchId_ < 0) {
+        if (m.tap && !mouseHeld_ && !tapHeld_ && touchId_ < 0) {
             input.PressPointer(centre);
-            spaceHeld_ = true;
+            tapHeld_ = true;
         }
     };
     // Going to the background and coming back are told to the engine once each, whichever of
