@@ -9,6 +9,7 @@
 #include "engine/ui/UiButton.h"       // UiButton: click listeners, interactable, pressed look
 #include "engine/ui/UiGroup.h"        // UiGroup: opacity, interactable, blocksRaycasts
 #include "engine/ui/UiImage.h"        // UiImage, UiMaterial
+#include "engine/ui/UiParticles.h"    // UiParticles: confetti and sparkles, flying, falling, fading
 #include "engine/ui/UiRect.h"         // UiRect, UiRectDef: anchors, pivot, size, position
 #include "engine/ui/UiScreen.h"       // UiScreen, UiInputReceiver
 #include "engine/ui/UiScrollView.h"   // UiScrollView: drag, wheel, inertia, clamping, clipping

@@ -46,11 +46,14 @@ public:
     // Clicks as a player would: the listeners run (in the order added) if IsInteractable();
     // returns false and does nothing otherwise. A failing listener is logged, the rest still run.
     bool Click();
+    // Clicks taken so far (the listeners ran for each).
+    int ClickCount() const { return clickCount_; }
 
 private:
     friend class UiSystem;
     std::vector<Listener> listeners_;
     bool pressed_ = false;
+    int clickCount_ = 0;
 };
 
 }  // namespace engine

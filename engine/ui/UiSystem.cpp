@@ -10,6 +10,7 @@
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiGroup.h"
 #include "engine/ui/UiImage.h"
+#include "engine/ui/UiParticles.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiScreen.h"
 #include "engine/ui/UiScrollView.h"
@@ -135,6 +136,7 @@ void UiSystem::Layout() {
     scale_ = ScaleFactor();
     nodes_.clear();
     animations_.clear();
+    particles_.clear();
     scrollViews_.clear();
     SortScreens();
     Vector2 canvas = screenPixels_ / scale_;
@@ -150,6 +152,7 @@ void UiSystem::Visit(GameObject& object, const Frame& parent, Context ctx, int s
     UiGroup* group = nullptr;
     UiScrollView* scroll = nullptr;
     UiAnimation* anim = nullptr;
+    UiParticles* particles = nullptr;
     // The widget types are final, so an exact type match finds them without dynamic casts.
     // Statically linked, each type has one type_info object: comparing addresses avoids the
     // name comparison that type_info's operator== may fall back to.
@@ -167,6 +170,7 @@ void UiSystem::Visit(GameObject& object, const Frame& parent, Context ctx, int s
         else if (type == &typeid(UiGroup)) group = static_cast<UiGroup*>(c);
         else if (type == &typeid(UiScrollView)) scroll = static_cast<UiScrollView*>(c);
         else if (type == &typeid(UiAnimation)) anim = static_cast<UiAnimation*>(c);
+        else if (type == &typeid(UiParticles)) particles = static_cast<UiParticles*>(c);
     }
 
     Vector2 offset = anim ? anim->VisualOffset() : Vector2{};
@@ -202,11 +206,13 @@ void UiSystem::Visit(GameObject& object, const Frame& parent, Context ctx, int s
         ctx.alpha *= anim->VisualAlpha();
         animations_.push_back(anim);
     }
-    if (image || text) {
+    if (particles) particles_.push_back(particles);
+    if (image || text || particles) {
         Node n{};
         n.object = &object;
         n.image = image;
         n.text = text;
+        n.particles = particles;
         n.button = button;
         n.screen = screen;
         n.pixels = pixels;
@@ -413,6 +419,8 @@ void UiSystem::AfterUpdate() {
         if (sv->IsActiveAndEnabled() && !sv->dragging_) sv->Glide(dt);
     for (UiAnimation* a : animations_)
         if (a->IsActiveAndEnabled()) a->Advance(dt);
+    for (UiParticles* p : particles_)
+        if (p->IsActiveAndEnabled()) p->Advance(dt);
 }
 
 void UiSystem::DrawOverlay(Overlay2D& overlay) {
@@ -429,8 +437,33 @@ void UiSystem::DrawOverlay(Overlay2D& overlay) {
         const Node& n = nodes_[i];
         if (n.image) DrawImage(overlay, n);
         if (n.text) DrawText(overlay, n);
+        if (n.particles) DrawParticles(overlay, n);
         bool screenEnds = i + 1 == nodes_.size() || nodes_[i + 1].screen != n.screen;
         if (focusNode && screenEnds && n.screen == focusNode->screen) DrawFocus(overlay, *focusNode);
+    }
+}
+
+void UiSystem::DrawParticles(Overlay2D& overlay, const Node& n) const {
+    const UiParticles& ps = *n.particles;
+    Vector2 centre = (n.pixels.min + n.pixels.max) * 0.5f;
+    for (const UiParticles::Particle& p : ps.Particles()) {
+        Color c = p.color;
+        float left = p.life - p.age;
+        c.a *= n.alpha * std::clamp(left / 0.4f, 0.0f, 1.0f);  // fades in its last 0.4 s
+        if (c.a <= 0) continue;
+        Vector2 at = centre + Vector2{p.position.x * n.scale.x, p.position.y * n.scale.y};
+        float half = 0.5f * p.size * std::fabs(n.scale.y);
+        float halfWidth = ps.flip ? half * std::max(0.15f, std::fabs(std::cos(p.phase))) : half;
+        Quad2D q;
+        q.min = {at.x - halfWidth, at.y - half};
+        q.max = {at.x + halfWidth, at.y + half};
+        q.color = c;
+        q.texture = ps.texture.get();
+        if (n.clipped) {
+            q.clipMin = n.clip.min;
+            q.clipMax = n.clip.max;
+        }
+        overlay.DrawQuad(q);
     }
 }
 

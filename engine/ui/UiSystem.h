@@ -43,6 +43,7 @@ class GameObject;
 class UiAnimation;
 class UiButton;
 class UiImage;
+class UiParticles;
 class UiRect;
 class UiScreen;
 class UiScrollView;
@@ -134,6 +135,7 @@ private:
         UiImage* image;
         UiText* text;
         UiButton* button;
+        UiParticles* particles;
         int screen;  // index into sorted_
         UiBounds pixels;
         Vector2 scale;  // pixels per own unit
@@ -162,6 +164,7 @@ private:
     void Dispatch(UiButton& button);
     void DrawImage(Overlay2D& overlay, const Node& node) const;
     void DrawText(Overlay2D& overlay, const Node& node);
+    void DrawParticles(Overlay2D& overlay, const Node& node) const;
     static void PlayTree(GameObject& root, bool entering);
 
     Engine& engine_;
@@ -176,6 +179,7 @@ private:
     std::vector<UiScreen*> sorted_;        // of the last layout
     std::vector<Node> nodes_;              // draw order of the last layout
     std::vector<UiAnimation*> animations_;   // active, of the last layout
+    std::vector<UiParticles*> particles_;    // active, of the last layout
     std::vector<UiScrollView*> scrollViews_;  // active, of the last layout
 
     // The press in progress.

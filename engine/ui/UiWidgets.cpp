@@ -109,6 +109,7 @@ bool UiButton::IsInteractable() const {
 
 bool UiButton::Click() {
     if (!IsInteractable()) return false;
+    ++clickCount_;
     // A listener may add or remove listeners; this click runs the ones there were.
     std::vector<Listener> listeners = listeners_;
     for (auto& listener : listeners) {

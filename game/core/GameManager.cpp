@@ -12,6 +12,7 @@
 #include "game/course/GroundManager.h"
 #include "game/player/CostumeManager.h"
 #include "game/player/PlayerManager.h"
+#include "game/screens/Screens.h"
 #include "game/services/AdmobManager.h"
 #include "game/services/RateManager.h"
 #include "game/services/SoundManager.h"
@@ -77,6 +78,7 @@ void GameManager::SpawnBall() {
     engine::GameObject& ball = costumeManager->CreatePlayer({kSpawnX, kSpawnY, 0}, engine::Quaternion::Identity());
     activePlayerManager = &ball.RequireComponent<PlayerManager>();
     soundManager->Play_Sound("teleport", 0.2f);
+    canvasManager->InGameCanvas->Show();
 }
 
 engine::Routine GameManager::StartGameWithDelay(float seconds) {
@@ -87,7 +89,10 @@ engine::Routine GameManager::StartGameWithDelay(float seconds) {
     SpawnBall();
 }
 
-void GameManager::Revive() { StartRoutine(ReviveWithDelay(1)); }
+void GameManager::Revive() {
+    canvasManager->GameOverCanvas->Hide();
+    StartRoutine(ReviveWithDelay(1));
+}
 
 engine::Routine GameManager::ReviveWithDelay(float seconds) {
     co_await engine::WaitForSeconds(seconds);
@@ -120,6 +125,10 @@ void GameManager::ClearRun() {
 engine::Routine GameManager::GameOverWithDelay(float seconds) {
     co_await engine::WaitForSeconds(seconds);
     colorChanger->ResetColor(1);
+    canvasManager->InGameCanvas->Hide();
+    // The game-over screen learns whether this was the run's first life before it is cleared.
+    canvasManager->GameOverCanvas->isFirstTour = isFirstTour;
+    canvasManager->GameOverCanvas->Show();
     isFirstTour = false;
     ClearRun();
     if (Score() >= 1 && admobManager) admobManager->ShowInterstitialIfItIsTime();
@@ -135,6 +144,8 @@ void GameManager::GameCancel() {
 engine::Routine GameManager::GameCancelWithDelay(float seconds) {
     co_await engine::WaitForSeconds(seconds);
     colorChanger->ResetColor(1);
+    canvasManager->InGameCanvas->Hide();
+    canvasManager->HomeCanvas->Show();
     ClearRun();
 }
 

@@ -16,6 +16,7 @@ class Camera;
 namespace flonkit {
 
 class AdmobManager;
+class CanvasManager;
 class ColorChanger;
 class CostumeManager;
 class DataManager;
@@ -78,6 +79,7 @@ public:
 
     // The managers and the main camera, each set by the scene assembly as it makes them (a new
     // manager is a field here and one line in BuildGameScene).
+    CanvasManager* canvasManager = nullptr;
     DataManager* dataManager = nullptr;
     SoundManager* soundManager = nullptr;
     StatsManager* statsManager = nullptr;

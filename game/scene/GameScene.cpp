@@ -22,6 +22,7 @@
 #include "game/player/CostumeManager.h"
 #include "game/player/PlayerManager.h"
 #include "game/scene/SceneHelpers.h"
+#include "game/scene/ScreensScene.h"
 #include "game/services/AdmobManager.h"
 #include "game/services/AndroidStatsManager.h"
 #include "game/services/IOSStatsManager.h"
@@ -368,6 +369,10 @@ GameManager& BuildGameScene(engine::Engine& engine, const GameConfig& config) {
     gm.groundManager->tilesObjects = &tiles;
     gm.gemManager->gemPrefab = &MakeGemTemplate(scene);
     cm.playerPrefab = &MakeBallTemplate(scene, cm);
+
+    // The screens over it all.
+    ScreenKit kit(engine, gm);
+    BuildScreens(kit);
 
     scene.EndBuild();
     return gm;

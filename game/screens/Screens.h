@@ -1,0 +1,16 @@
+// The screens: the framework every screen is built on and the eight screens the canvas
+// manager holds.
+#pragma once
+
+#include "game/screens/BaseCanvas.h"     // BaseCanvas: Show, Hide, input switching, the one-second close
+#include "game/screens/CanvasManager.h"  // CanvasManager: the eight screens, by field and by name
+#include "game/screens/FadeCanvas.h"     // FadeCanvas (a blinking panel), ButtonActivateFix
+#include "game/screens/FadeControl.h"    // FadeControl: the dark panel's per-frame fader
+#include "game/screens/GameOverCanvas.h"
+#include "game/screens/GiftCanvas.h"
+#include "game/screens/HomeCanvas.h"
+#include "game/screens/InGameCanvas.h"
+#include "game/screens/MoreGamesCanvas.h"
+#include "game/screens/OptionsCanvas.h"
+#include "game/screens/PauseCanvas.h"
+#include "game/screens/ShopCanvas.h"
