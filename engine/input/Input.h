@@ -26,7 +26,6 @@ public:
 
 // The keys the game and its screens listen for. Back is the phone's back key (Escape).
 enum class Key : std::uint8_t { Up, Down, Left, Right, Submit, Pause, Back };
-inline constexpr int kKeyCount = 7;
 
 class Input {
 public:
