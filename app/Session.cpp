@@ -43,16 +43,6 @@ std::string FloatBits(float f) {
     return buf;
 }
 
-// Notes every input the engine receives in a frame, for a recording.
-void NoteInput(engine::Engine& engine, std::int64_t frame, RecordingWriter& out) {
-    const engine::Input& in = engine.GetInput();
-    using K = engine::InputEvent::Kind;
-    if (auto pause = engine.PendingPause()) out.AddEvent({frame, {*pause ? K::Pause : K::Resume, {}}});
-    if (in.PointerDown()) out.AddEvent({frame, {K::PointerDown, in.PointerPosition()}});
-    if (in.PointerUp()) out.AddEvent({frame, {K::PointerUp, in.PointerPosition()}});
-    if (in.BackPressed()) out.AddEvent({frame, {K::Back, {}}});
-}
-
 // How steady the window's frames came: gaps of more than one and a half frame intervals.
 struct FrameSteadiness {
     long long lateFrames = 0;
@@ -286,7 +276,10 @@ private:
         }
         bot_.emplace(config_.seed);
         sim_->beforeFrame = [this](std::int64_t frame) {
-            if (writer_) NoteInput(sim_->GetEngine(), frame, *writer_);
+            if (!writer_) return;
+            noted_.clear();
+            inputNotes_.Note(sim_->GetEngine(), frame, noted_);
+            for (const Recording::Event& e : noted_) writer_->AddEvent(e);
         };
     }
 
@@ -515,6 +508,8 @@ private:
     Recording replay_;
     std::size_t replayEvent_ = 0;  // the next recorded event to hand over
     std::unique_ptr<RecordingWriter> writer_;
+    InputNotes inputNotes_;
+    std::vector<Recording::Event> noted_;  // this frame's, reused
     std::chrono::steady_clock::time_point lastFlush_;
     bool writeFailureNoted_ = false;
     std::unique_ptr<AudioOut> audioOut_;
