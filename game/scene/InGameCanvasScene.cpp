@@ -44,6 +44,7 @@ InGameCanvas& BuildInGameCanvas(ScreenKit& kit) {
                                          {.face = palette::kBlue, .icon = art::Icon::Pause});
     canvas.OnClick(pause, [&canvas] { canvas.PauseButton_Click(); });
     canvas.pauseButton = &pause;
+    pause.navigable = false;  // during a run the gamepad's A and Space tap; P and Start pause
 
     // The tutorial: what to do, in a soft card above the ball.
     engine::UiText& text = kit.Label(root, "TutorialText", At(top, {0, -300}, {470, 220}),

@@ -49,6 +49,10 @@ void InGameCanvas::Show() {
 
 void InGameCanvas::Update() {
     GameManager& gm = *GameManager::Current;
+    // P and a gamepad's Start press the pause button, when a player could press it.
+    if (pauseButton && GetEngine().GetInput().KeyPressed(engine::Key::Pause) && ReceivesInput() &&
+        pauseButton->Object().ActiveInHierarchy())
+        pauseButton->Click();
     if (!gm.play) return;
     lifeTime += GetEngine().GetTime().DeltaTime();
     int score = static_cast<int>(gm.Score());
@@ -69,6 +73,9 @@ void InGameCanvas::OnApplicationPause(bool paused) {
 void InGameCanvas::PauseButton_Click() {
     GameManager& gm = *GameManager::Current;
     if (!gm.play) return;
+    // Within the second after Resume the pause screen is still closing: opened again then, it
+    // would still switch itself off and leave the game stopped with no menu to resume from.
+    if (gm.canvasManager->PauseCanvas->IsClosing()) return;
     PlayClick(gm);
     gm.canvasManager->PauseCanvas->Show();
     gm.PauseToggle();
