@@ -64,7 +64,7 @@ engine::UiParticles& Confetti(ScreenKit& kit, GameObject& parent) {
 }
 
 GameObject& Medal(ScreenKit& kit, GameObject& card, const char* name, art::Medal medal, const char* texture) {
-    engine::UiImage& image = kit.Picture(card, name, Centered({-168, 200}, {104, 104}),
+    engine::UiImage& image = kit.Picture(card, name, Centered({-196, 212}, {100, 100}),
                                          kit.Texture(texture, [medal] { return art::MedalImage(medal, 208); }));
     image.Object().AddComponent<engine::UiAnimation>(UiMotionStep{UiMotion::Pop, 0.5f, 0.25f},
                                                     UiMotionStep{UiMotion::Pop, 0.3f, 0});
@@ -72,7 +72,7 @@ GameObject& Medal(ScreenKit& kit, GameObject& card, const char* name, art::Medal
 }
 
 GameObject& NewRecordBadge(ScreenKit& kit, GameObject& card) {
-    GameObject& badge = kit.Element(card, "NewRecord", Centered({0, 262}, {300, 100}));
+    GameObject& badge = kit.Element(card, "NewRecord", Centered({0, 252}, {300, 100}));
     badge.AddComponent<engine::UiAnimation>(UiMotionStep{UiMotion::Pop, 0.55f, 0.3f},
                                             UiMotionStep{UiMotion::Pop, 0.3f, 0});
     // The pulse scales an inner piece, so that it never fights the badge's own pop.
@@ -93,16 +93,16 @@ GameOverCanvas& BuildGameOverCanvas(ScreenKit& kit) {
     GameObject& root = canvas.Object();
     canvas.darkPanelFade = &kit.DarkPanel(root);
 
-    GameObject& card = kit.Card(root, "Card", Centered({0, 130}, {460, 500}));
+    GameObject& card = kit.Card(root, "Card", Centered({0, 150}, {460, 480}));
     canvas.konfetiParticle = &Confetti(kit, root);
-    kit.Label(card, "ScoreCaption", Centered({0, 172}, {300, 44}), "SCORE", 34, palette::kTextDim);
-    canvas.scoreText = &kit.Label(card, "ScoreText", Centered({0, 78}, {440, 150}), "0", 150);
+    kit.Label(card, "ScoreCaption", Centered({0, 168}, {300, 44}), "SCORE", 34, palette::kTextDim);
+    canvas.scoreText = &kit.Label(card, "ScoreText", Centered({0, 74}, {440, 150}), "0", 144);
     canvas.bestScoreText =
-        &kit.Label(card, "BestScoreText", Centered({0, -28}, {400, 56}), "Best: 0", 42, palette::kGold);
-    GameObject& divider = kit.Element(card, "Divider", Centered({0, -80}, {360, 4}));
+        &kit.Label(card, "BestScoreText", Centered({0, -30}, {400, 56}), "Best: 0", 42, palette::kGold);
+    GameObject& divider = kit.Element(card, "Divider", Centered({0, -78}, {360, 4}));
     divider.AddComponent<engine::UiImage>(Color{1, 1, 1, 0.12f}).raycastTarget = false;
     // The gem balance: the gem's picture before the count.
-    GameObject& gems = kit.Element(card, "Gems", Centered({0, -150}, {320, 70}));
+    GameObject& gems = kit.Element(card, "Gems", Centered({0, -140}, {320, 70}));
     kit.Picture(gems, "GemIcon", Centered({-118, 0}, {56, 56}), kit.IconTexture(art::Icon::Gem), palette::kOrange);
     canvas.currencyText = &kit.Label(gems, "CurrencyText", Centered({24, 0}, {250, 60}), "Gems: 0", 40);
     canvas.medalGoldObject = &Medal(kit, card, "MedalGold", art::Medal::Gold, "art.medal.gold");
@@ -110,14 +110,14 @@ GameOverCanvas& BuildGameOverCanvas(ScreenKit& kit) {
     canvas.medalBronzeObject = &Medal(kit, card, "MedalBronze", art::Medal::Bronze, "art.medal.bronze");
     canvas.newRecordObject = &NewRecordBadge(kit, card);
 
-    engine::UiButton& home = kit.Button(root, "HomeButton", Centered({-170, -210}, {112, 112}),
+    engine::UiButton& home = kit.Button(root, "HomeButton", Centered({-170, -185}, {112, 112}),
                                         {.face = palette::kBlue, .icon = art::Icon::Home});
-    engine::UiButton& replay = kit.Button(root, "ReplayButton", Centered({0, -210}, {156, 156}),
+    engine::UiButton& replay = kit.Button(root, "ReplayButton", Centered({0, -185}, {144, 144}),
                                           {.face = palette::kGreen, .icon = art::Icon::Replay, .iconScale = 0.62f});
-    engine::UiButton& share = kit.Button(root, "ShareButton", Centered({170, -210}, {112, 112}),
+    engine::UiButton& share = kit.Button(root, "ShareButton", Centered({170, -185}, {112, 112}),
                                          {.face = palette::kPurple, .icon = art::Icon::Share});
     engine::UiButton& revive = kit.Button(
-        root, "ExtraLifeButton", Centered({0, -350}, {340, 96}),
+        root, "ExtraLifeButton", Centered({0, -325}, {340, 96}),
         {.face = palette::kPink, .icon = art::Icon::ExtraLife, .caption = "Extra life", .captionSize = 36});
     // The video mark: this one is paid for by watching an advert.
     GameObject& mark = kit.Element(revive.Object(), "VideoMark", At({1, 1}, {-14, -10}, {52, 52}));
