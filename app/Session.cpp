@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/AudioOut.h"
 #include "app/Bot.h"
 #include "app/EngineDemo.h"
 #include "app/Replay.h"
@@ -17,6 +18,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/backends/audio/SdlAudioDevice.h"
 #include "engine/backends/gl/GlBackend.h"
+#include "engine/backends/sdl/SdlClipboard.h"
 #include "engine/backends/sdl/Window.h"
 #include "engine/core/Simulation.h"
 #include "engine/log/Log.h"
@@ -76,6 +78,7 @@ public:
         std::signal(SIGTERM, RequestStop);
         if (!LoadReplay()) return 2;
         if (!OpenRecording()) return 1;
+        if (!OpenAudioOut()) return 1;
         if (!OpenWindow()) return 1;  // the window comes first: the renderer's GL objects live in its context
         if (!StartSimulation()) return 1;
         AddBackends();
@@ -86,6 +89,7 @@ public:
         RunFrames();
         LogFrameSteadiness();
         FinishRecording();
+        FinishAudioOut();
         PrintSummary(summary);
         CheckReplayEnd();
         SaveProgress();
@@ -124,6 +128,25 @@ private:
             return false;
         }
         return true;
+    }
+
+    // The sound's file, like the recording's, is created before anything runs.
+    bool OpenAudioOut() {
+        if (o_.audioOut.empty()) return true;
+        audioOut_ = std::make_unique<AudioOut>();
+        std::string why;
+        if (audioOut_->Open(o_.audioOut, &why)) return true;
+        std::fprintf(stderr, "flonkit: cannot write the sound to %s: %s\n", o_.audioOut.string().c_str(), why.c_str());
+        return false;
+    }
+
+    void FinishAudioOut() {
+        if (!audioOut_) return;
+        std::string why;
+        if (audioOut_->Finish(&why)) return;
+        std::fprintf(stderr, "flonkit: could not write the sound to %s (%s); what was written is in %s\n",
+                     o_.audioOut.string().c_str(), why.c_str(), PartialPath(o_.audioOut).string().c_str());
+        exitCode_ = 1;
     }
 
     // False (with a message) when a window was wanted and cannot be had: a game nobody sees is
@@ -196,9 +219,13 @@ private:
             engine.AddSystem<engine::AudioSystem>(engine, std::make_unique<engine::SdlAudioDevice>(),
                                                   engine::AudioSystemConfig{.openInBackground = true});
             renderer.AddOverlayProvider(&engine.SystemOf<engine::UiSystem>());
+            engine.AddSystem<engine::SdlClipboard>();
         } else {
             engine.SystemOf<engine::Renderer>().SetCollectUnshownFrames(false);
+            // Headless the frames mix the sound themselves, in step with game time.
+            if (audioOut_) engine.AddSystem<engine::AudioSystem>(engine);
         }
+        if (audioOut_) audioOut_->Start(engine.SystemOf<engine::AudioSystem>());
     }
 
     // The services as a player meets them on the desktop, also headless (where nobody sees
@@ -206,7 +233,7 @@ private:
     // installs, and the recorded answers reach the game in their place.
     void AddServices() {
         if (replaying_ || o_.engineDemo) return;
-        InstallDesktopServices(sim_->GetEngine(), o_.config, config_.dataDir, config_.systemClock);
+        InstallDesktopServices(sim_->GetEngine(), o_.config, config_.dataDir, config_.systemClock, o_.dataDirChosen);
     }
 
     // The recording's header: what the session starts from.
@@ -294,6 +321,7 @@ private:
             }
             if (writer_) writer_->AddFrames(1, seconds);
             sim_->StepFrame(seconds);
+            if (audioOut_) audioOut_->AfterFrame();
             FlushRecordingIfDue();
             TakeScreenshotIfDue();
             PresentFrame();
@@ -489,6 +517,7 @@ private:
     std::unique_ptr<RecordingWriter> writer_;
     std::chrono::steady_clock::time_point lastFlush_;
     bool writeFailureNoted_ = false;
+    std::unique_ptr<AudioOut> audioOut_;
     // Declared before the simulation so that the simulation (and its settings flush) goes first.
     std::unique_ptr<engine::Window> window_;
     engine::SimulationConfig config_;

@@ -60,7 +60,9 @@ struct ScreenKit {
     }
     engine::GameObject& MakeRoot(std::string name, int sortOrder);
 
-    // The dimming panel "DarkPanel" over the whole window, transparent until faded in.
+    // The dimming panel "DarkPanel" over the whole window, transparent until faded in. Make it
+    // the root's first child: it is drawn under the rest of the screen and takes the taps that
+    // miss its buttons, so they never reach the screens below.
     FadeControl& DarkPanel(engine::GameObject& root, engine::Color colour = palette::kPanelDim);
     engine::GameObject& Element(engine::GameObject& parent, std::string name, const engine::UiRectDef& def);
     // A rounded card with a soft shadow; pops in and out.

@@ -49,6 +49,7 @@ inline engine::Vector2 CentreOf(engine::Simulation& sim, engine::GameObject& obj
 // the next, then a frame for what follows). Fails the test when the button is not on screen.
 // Returns whether the button took the click (its listeners ran).
 inline bool Press(engine::Simulation& sim, std::string_view screen, std::string_view name) {
+    sim.GetEngine().SystemOf<engine::UiSystem>().Layout();
     engine::GameObject* object = FindOnScreen(sim, screen, name);
     if (!Visible(object)) {
         ADD_FAILURE() << screen << "/" << name << " is not on screen";

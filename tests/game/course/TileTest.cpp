@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/Audio.h"
+#include "game/screens/Screens.h"
 #include "support/HeadlessGame.h"
 
 using flonkit::PlayerStatus;
@@ -139,15 +140,20 @@ TEST(Hoop, AMovingHoopBouncesBetweenItsEnds) {
 }
 
 TEST(DeathVolumes, DoNothingBetweenRuns) {
+    // A cancelled run's ball lingers, hidden, for half a second: dropped into the water then,
+    // it must not end a run that is no longer there.
     HeadlessGame g;
     g.StartRun();
     g.Game().GameCancel();
-    g.Seconds(0.1);
-    g.Ball()->rb->SetPosition({-14, 5, 0});
-    g.Seconds(0.1);
-    EXPECT_FALSE(g.Game().play);
-    g.Seconds(1);
+    g.Ball()->rb->SetPosition({-14, -3, 0});
+    g.Seconds(0.2);
+    ASSERT_NE(g.Ball(), nullptr);
+    EXPECT_EQ(g.Ball()->playerStatus, flonkit::PlayerStatus::Idle) << "no shock";
+    EXPECT_TRUE(g.Game().isFirstTour);
+    g.Seconds(1.2);
     EXPECT_EQ(g.Ball(), nullptr);
+    EXPECT_FALSE(g.Game().canvasManager->GameOverCanvas->Object().ActiveSelf()) << "no game-over screen";
+    EXPECT_TRUE(g.Game().canvasManager->HomeCanvas->Object().ActiveSelf()) << "the cancel's home screen";
 }
 
 TEST(DeathVolumes, TheWaterEndsARun) {
