@@ -549,6 +549,17 @@ void UiSystem::DrawImage(Overlay2D& overlay, const Node& n) const {
         q.clipMin = n.clip.min;
         q.clipMax = n.clip.max;
     }
+    if (image.dropColor.a > 0 && (image.dropOffset.x != 0 || image.dropOffset.y != 0)) {
+        // The solid drop under the image (a button's darker edge), in the same shape.
+        Quad2D drop = q;
+        Vector2 shift{image.dropOffset.x * n.scale.x, -image.dropOffset.y * n.scale.y};
+        drop.min = q.min + shift;
+        drop.max = q.max + shift;
+        drop.color = image.dropColor;
+        drop.color.a *= n.alpha;
+        drop.texture = nullptr;
+        overlay.DrawQuad(drop);
+    }
     overlay.DrawQuad(q);
 }
 

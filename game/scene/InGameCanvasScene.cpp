@@ -63,8 +63,7 @@ InGameCanvas& BuildInGameCanvas(ScreenKit& kit) {
     engine::UiButton& ok = kit.Button(root, "TutorialOKButton", At(topRight, {-104, -72}, {176, 100}),
                                       {.face = Color::White(), .icon = art::Icon::Ok, .caption = "OK", .captionSize = 40});
     ok.disabledColor = Color{0.92f, 0.92f, 0.92f, 1};  // the red says it all; keep it opaque
-    if (engine::GameObject* rim = ok.Object().FindChild("Rim"))
-        rim->RequireComponent<engine::UiImage>().color = Color{0, 0, 0, 0.28f};
+    ok.Object().RequireComponent<engine::UiImage>().dropColor = Color{0, 0, 0, 0.28f};
     auto readySprite = kit.Texture("button.ready", [ready] { return ShadedFace(ready, Darker(ready, 0.85f)); });
     canvas.redButtonSprite = kit.Texture("button.notYet", [notYet] { return ShadedFace(notYet, Darker(notYet, 0.85f)); });
     ok.Object().RequireComponent<engine::UiImage>().sprite = readySprite;

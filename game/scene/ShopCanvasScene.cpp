@@ -174,7 +174,7 @@ ShopCanvas& BuildShopCanvas(ScreenKit& kit) {
                                         .captionSize = 30,
                                         .cornerRadius = 22});
     tab.Object().RequireComponent<engine::UiImage>().SetMaterialColor(palette::kBlue);
-    tab.Object().Require("Rim").RequireComponent<engine::UiImage>().color =
+    tab.Object().RequireComponent<engine::UiImage>().dropColor =
         Color{palette::kBlue.r * 0.62f, palette::kBlue.g * 0.62f, palette::kBlue.b * 0.62f, 1};
     canvas.OnClick(tab, [&canvas] { canvas.CharsButton_Click(); });
 
