@@ -269,6 +269,14 @@ engine::GameObject& MakeBallTemplate(engine::Scene& scene, CostumeManager& costu
     return ball;
 }
 
+std::string AndroidStorePage(const GameConfig& config) {
+    std::string page = config.store.androidPage.empty() ? "https://play.google.com/store/apps/details?id={id}"
+                                                        : config.store.androidPage;
+    for (auto at = page.find("{id}"); at != std::string::npos; at = page.find("{id}", at))
+        page.replace(at, 4, config.gameIdentifier);
+    return page;
+}
+
 GameManager& BuildGameScene(engine::Engine& engine, const GameConfig& config) {
     engine::Scene& scene = engine.GetScene();
     engine.SystemOf<engine::PhysicsWorld>().SetGravity({0, scene::kGravity, 0});
@@ -296,6 +304,7 @@ GameManager& BuildGameScene(engine::Engine& engine, const GameConfig& config) {
     gm.admobManager = &AddManager<AdmobManager>(scene, managers, "AdmobManager");
     // The build's identifiers.
     gm.GAME_IDENTIFIER = config.gameIdentifier;
+    gm.GAME_ANDROID_MARKET_URL = AndroidStorePage(config);
     gm.admobManager->bannerAdUnitId = config.adUnits.banner;
     gm.admobManager->interstitialAdUnitId = config.adUnits.interstitial;
     gm.admobManager->rewardedAdUnitId = config.adUnits.rewarded;

@@ -121,16 +121,11 @@ void GameOverCanvas::ShareButton_Click() {
     if (Locked()) return;
     PlayClick();
     GameManager& gm = *GameManager::Current;
-    StartRoutine(PostScreenshot(ShareText(static_cast<int>(gm.Score()), gm.GAME_IDENTIFIER)));
+    StartRoutine(PostScreenshot(ShareText(static_cast<int>(gm.Score()), gm.GAME_ANDROID_MARKET_URL)));
 }
 
-std::string GameOverCanvas::AndroidStoreUrl(const std::string& gameIdentifier) {
-    return fmt::format("{}{}?id={}", kAndroidStoreHost, kAndroidStorePath, gameIdentifier);
-}
-
-std::string GameOverCanvas::ShareText(int score, const std::string& gameIdentifier) {
-    return fmt::format("I got {0} points in Flonkit #flonkit, can you do better? {1}", score,
-                       AndroidStoreUrl(gameIdentifier));
+std::string GameOverCanvas::ShareText(int score, const std::string& storePage) {
+    return fmt::format("I got {0} points in Flonkit #flonkit, can you do better? {1}", score, storePage);
 }
 
 engine::Routine GameOverCanvas::PostScreenshot(std::string text) {

@@ -27,8 +27,6 @@ public:
     static constexpr float kDarkPanelStep = 0.044444446f;
     // The store page the share message points at: this host, this path, the game's identifier
     // under the key "id".
-    static constexpr const char* kAndroidStoreHost = "https://play.google.com";
-    static constexpr const char* kAndroidStorePath = "/store/apps/details";
 
     GameOverCanvas() = default;
     GameOverCanvas(const GameOverCanvas& other) = default;
@@ -60,8 +58,8 @@ public:
     // Once this frame is drawn: the screen's picture shared with `text`.
     engine::Routine PostScreenshot(std::string text);
     // "I got {score} points in Flonkit #flonkit, can you do better? {store page}".
-    static std::string ShareText(int score, const std::string& gameIdentifier);
-    static std::string AndroidStoreUrl(const std::string& gameIdentifier);
+    // The message shared with the screenshot: the score and the game's store page.
+    static std::string ShareText(int score, const std::string& storePage);
 
     void HomeButton_Click();
     void ReplayButton_Click();

@@ -312,11 +312,13 @@ TEST(GameOverScreen, TheDarkPanelFadesInAsTheScreenOpens) {
 }
 
 TEST(GameOverShare, SharesTheScreenWithTheScoreAndTheStorePage) {
-    EXPECT_EQ(flonkit::GameOverCanvas::ShareText(42, "org.example.hoops"),
-              "I got 42 points in Flonkit #flonkit, can you do better? "
-              "https://play.google.com/store/apps/details?id=org.example.hoops");
+    flonkit::GameConfig config;
+    config.gameIdentifier = "org.example.hoops";
+    EXPECT_EQ(flonkit::AndroidStorePage(config), "https://play.google.com/store/apps/details?id=org.example.hoops");
+    config.store.androidPage = "https://store.example/app?id={id}&hl=en";
+    EXPECT_EQ(flonkit::AndroidStorePage(config), "https://store.example/app?id=org.example.hoops&hl=en");
     GameOverGame g;
-    g.Game().GAME_IDENTIFIER = "org.example.hoops";
+    g.Game().GAME_ANDROID_MARKET_URL = "https://play.google.com/store/apps/details?id=org.example.hoops";
     g.FinishRunWithScore(42.9f);
     g.Seconds(0.6);
     g.ListenFor("butonClick");
