@@ -7,6 +7,7 @@
 //                 its waves, lily leaf and flower, bubble and spikes
 //   Palette.h     the 13 background colours and the course's material colours
 //   Sounds.h      the 15 named clips, music included
+//   UiArt.h       the screens' icons, medals, badge, hand, costume portraits, title, confetti
 #pragma once
 
 #include "game/art/BallLayout.h"
@@ -14,3 +15,4 @@
 #include "game/art/Palette.h"
 #include "game/art/Sounds.h"
 #include "game/art/Textures.h"
+#include "game/art/UiArt.h"
