@@ -85,16 +85,13 @@ HomeCanvas& BuildHomeCanvas(ScreenKit& kit) {
     home.darkPanelFade = &kit.DarkPanel(root, {0.02f, 0.03f, 0.10f, 0.42f});
 
     // The title at the top, sparkling.
-    GameObject& title = kit.Element(root, "Title", At({0.5f, 1}, {0, -190}, {470, 230}));
+    GameObject& title = kit.Element(root, "Title", At({0.5f, 1}, {0, -185}, {480, 200}));
     title.AddComponent<engine::UiAnimation>(engine::UiMotionStep{engine::UiMotion::Pop, 0.55f, 0},
                                             engine::UiMotionStep{engine::UiMotion::Pop, 0.3f, 0});
-    kit.Picture(title, "TitleImage", Fill(), kit.Texture("home.title", [] { return art::TitleImage(470, 230); }));
-    engine::UiText& name = kit.Label(title, "Name", Fill(), GameManager::GAME_NAME, 104);
-    name.outline = 5;
-    name.outlineColor = {0.08f, 0.20f, 0.45f, 1};
-    name.shadowOffset = {0, 7};
+    // The picture carries the game's name in its own lettering.
+    kit.Picture(title, "TitleImage", Fill(), kit.Texture("home.title", [] { return art::TitleImage(480, 200); }));
     GameObject& sparkles = kit.Element(title, "TitleParticles", Fill());
-    home.titleParticles = &Sparkles(kit, sparkles, {440, 190}, 14, 0x51A7u);
+    home.titleParticles = &Sparkles(kit, sparkles, {460, 180}, 14, 0x51A7u);
     home.titleParticles->burst = 10;
 
     engine::UiText& best = kit.Label(root, "HighScoreText", At({0.5f, 1}, {0, -345}, {460, 64}), "", 46, palette::kGold);
