@@ -28,14 +28,18 @@ struct HeadlessGame {
     flonkit::Tile& TileAt(std::size_t i) { return *game_.groundManager->tileList.at(i); }
     engine::Engine& Engine() { return sim.GetEngine(); }
 
-    // Presses play on the home screen as a player does (the home screen comes back first if a
-    // game over left its own screen up, as that screen's home button brings it) and waits until
-    // the ball is out and takes taps.
+    // Presses play on the home screen as a player does and waits until the ball is out and
+    // takes taps. A home screen that is not up comes back first, as the game-over screen's home
+    // button brings it (after that screen has closed).
     void StartRun() {
         flonkit::CanvasManager& screens = *Game().canvasManager;
-        if (screens.GameOverCanvas->IsOpen()) {
-            screens.GameOverCanvas->Hide();
-            screens.HomeCanvas->Show();
+        if (screens.GameOverCanvas->IsOpen()) screens.GameOverCanvas->Hide();
+        // A closing game-over screen still catches taps over the home screen.
+        ASSERT_TRUE(WaitFor([&] { return !screens.GameOverCanvas->Object().ActiveSelf(); }, 2));
+        flonkit::HomeCanvas& home = *screens.HomeCanvas;
+        if (!home.IsOpen()) {
+            ASSERT_TRUE(WaitFor([&] { return !home.IsClosing(); }, 2));
+            home.Show();
         }
         ASSERT_TRUE(WaitFor([&] { return PlayButton() != nullptr; }, 3)) << "no play button comes up";
         ASSERT_TRUE(Press(sim, "HomeCanvas", PlayButton()->Name()));

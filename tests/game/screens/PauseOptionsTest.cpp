@@ -26,10 +26,10 @@ struct ScreensGame : testing_support::HeadlessGame {
         for (auto* s : Game().soundManager->Object().GetComponents<engine::AudioSource>()) n += s->OneShotCount();
         return n;
     }
-    // What the in-game pause button does: the pause screen up, then game time stopped.
+    // The in-game pause button: the pause screen up, then game time stopped.
     void PauseRun() {
-        screens.PauseCanvas->Show();
-        Game().PauseToggle();
+        ASSERT_TRUE(testing_support::Press(sim, "InGameCanvas", "PauseButton"));
+        ASSERT_TRUE(screens.PauseCanvas->IsOpen());
         sim.RunFor(0.3);  // its buttons pop in (the screens animate while paused)
     }
     // Pressed twice in quick succession, as an impatient player does.
