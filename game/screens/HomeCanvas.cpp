@@ -38,12 +38,6 @@ void Reveal(engine::GameObject* button) {
     if (button->GetTransform().LocalScale().x == 0) PopIn(*button);
 }
 
-// The shop opens on its characters tab, which plays the click itself.
-template <class Shop>
-void OpenCharactersTab(Shop& shop) {
-    if constexpr (requires { shop.Init(1); }) shop.Init(1);
-}
-
 }  // namespace
 
 void HomeCanvas::Start() {
@@ -190,7 +184,7 @@ void HomeCanvas::ShopButton_Click() {
     DefaultButtonClickActions(false);
     ShopCanvas& shop = *Game().canvasManager->ShopCanvas;
     shop.Show();
-    OpenCharactersTab(shop);
+    shop.Init(1);  // the characters tab, which plays the click itself
 }
 
 void HomeCanvas::MoreGamesButton_Click() {

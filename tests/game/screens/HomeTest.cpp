@@ -168,7 +168,9 @@ TEST(HomeScreen, EachButtonReachesWhatItNames) {
     EXPECT_FALSE(sound.isMute());
     EXPECT_EQ(icon.sprite, soundOn);
 
+    int clicks = g.Clicks();
     ASSERT_TRUE(g.Press("ShopButton"));
+    EXPECT_EQ(g.Clicks(), clicks + 1) << "one click, the shop's own as it opens its tab";
     g.Settle();
     EXPECT_TRUE(g.Game().canvasManager->ShopCanvas->IsOpen());
     EXPECT_TRUE(g.home.Object().ActiveSelf()) << "the shop opens over the home screen";
