@@ -17,7 +17,7 @@ engine::UiButton& Choice(ScreenKit& kit, engine::GameObject& card, const char* n
     auto& button = kit.Button(card, name, Centered(at, {176, 96}),
                               {.face = engine::Color::White(), .icon = icon, .caption = caption, .captionSize = 36,
                                .cornerRadius = 30, .iconScale = 0.62f});
-    button.Object().FindChild("Rim")->RequireComponent<engine::UiImage>().color = {0.03f, 0.06f, 0.16f, 0.55f};
+    button.Object().RequireComponent<engine::UiImage>().dropColor = {0.03f, 0.06f, 0.16f, 0.55f};
     return button;
 }
 
