@@ -2,6 +2,7 @@
 // manager holds.
 #pragma once
 
+#include "game/screens/AndroidQuit.h"    // AndroidQuit: the back key pressed twice quits
 #include "game/screens/BaseCanvas.h"     // BaseCanvas: Show, Hide, input switching, the one-second close
 #include "game/screens/CanvasManager.h"  // CanvasManager: the eight screens, by field and by name
 #include "game/screens/FadeCanvas.h"     // FadeCanvas (a blinking panel), ButtonActivateFix
@@ -14,3 +15,4 @@
 #include "game/screens/OptionsCanvas.h"
 #include "game/screens/PauseCanvas.h"
 #include "game/screens/ShopCanvas.h"
+#include "game/screens/Tutorial.h"       // Tutorial: the tapping hand, on the in-game screen and at the leaves
