@@ -14,7 +14,14 @@ engine::GameObject* FindBelow(engine::GameObject& root, std::string_view name) {
 }
 
 std::optional<engine::Vector2> ButtonCentre(engine::GameObject& root, std::string_view name) {
-    engine::GameObject* object = FindBelow(root, name);
+    // "Window/Button": the button below the window.
+    engine::GameObject* object = &root;
+    for (std::size_t start = 0; object && start <= name.size();) {
+        std::size_t slash = name.find('/', start);
+        if (slash == std::string_view::npos) slash = name.size();
+        object = FindBelow(*object, name.substr(start, slash - start));
+        start = slash + 1;
+    }
     if (!object) return std::nullopt;
     auto* button = object->GetComponent<engine::UiButton>();
     auto* rect = object->GetComponent<engine::UiRect>();

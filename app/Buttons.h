@@ -12,8 +12,8 @@ namespace flonkit {
 
 // The first active object named `name` below `root`, depth first.
 engine::GameObject* FindBelow(engine::GameObject& root, std::string_view name);
-// The centre (pixels from the bottom-left) of the button named `name` below `root`, when it
-// is laid out and can be clicked now.
+// The centre (pixels from the bottom-left) of the button named `name` below `root` (or
+// "Window/Button": the button below the window), when it is laid out and can be clicked now.
 std::optional<engine::Vector2> ButtonCentre(engine::GameObject& root, std::string_view name);
 
 }  // namespace flonkit

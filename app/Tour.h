@@ -5,7 +5,7 @@
 //
 //   # a comment
 //   until HomeCanvas              wait until that screen is open and takes taps (at most 15 s)
-//   press HomeCanvas PlayButton   press the button of that name on that screen
+//   press HomeCanvas PlayButton   press the button of that name on that screen ("A/B": B below A)
 //   tap                           a tap at mid-screen
 //   fall                          no taps until the run is over (at most 15 s)
 //   wait 1.5                      seconds of game time

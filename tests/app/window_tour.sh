@@ -6,7 +6,7 @@
 set -euo pipefail
 export LC_ALL=C
 flonkit="$1"
-tour="$(dirname "$0")/tours/full_session.tour"
+tour="$(cd "$(dirname "$0")" && pwd)/tours/full_session.tour"
 for tool in /usr/bin/Xvfb /usr/bin/sqlite3; do
   [ -x "$tool" ] || { echo "$tool is not installed (tools/install-deps.sh installs it)"; exit 77; }
 done
