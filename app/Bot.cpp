@@ -91,7 +91,7 @@ std::optional<engine::Vector2> ButtonCentre(const BaseCanvas& canvas, std::strin
 
 }  // namespace
 
-std::optional<engine::Vector2> Bot::ScreenButton(engine::Engine& engine, bool lastRun) {
+std::optional<engine::Vector2> Bot::ScreenButton(engine::Engine& engine, bool playWanted, bool lastRun) {
     GameManager* game = GameManager::Current;
     if (!game || !game->canvasManager) return std::nullopt;
     CanvasManager& screens = *game->canvasManager;
@@ -107,7 +107,7 @@ std::optional<engine::Vector2> Bot::ScreenButton(engine::Engine& engine, bool la
     if (frame - lastScreenFrame_ < 30) return std::nullopt;  // the last press has yet to land
     if (layer_ && layer_->ModalUp()) return std::nullopt;   // a service's window first
     std::optional<engine::Vector2> press;
-    if (homeUp && homeSeconds_ > kScreenLook && !lastRun) {
+    if (homeUp && homeSeconds_ > kScreenLook && playWanted) {
         press = ButtonCentre(*screens.HomeCanvas, "PlayButton");
         if (!press) press = ButtonCentre(*screens.HomeCanvas, "PlayButton2");
     } else if (overUp && gameOverSeconds_ > kScreenLook) {

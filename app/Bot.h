@@ -27,9 +27,9 @@ public:
     // (the rate dialog: "Later"); none when nothing it answers is up.
     std::optional<engine::Vector2> ServiceButton(engine::Engine& engine);
     // Where the bot presses on the game's screens, as a player would once a screen has been up
-    // a moment: play on the home screen; after a game over the extra life for a run worth it
-    // (once a game over), otherwise replay, or home when `lastRun` (and then nothing more).
-    std::optional<engine::Vector2> ScreenButton(engine::Engine& engine, bool lastRun);
+    // a moment: play on the home screen when `playWanted`; after a game over the extra life
+    // for a run worth it (once a game over), otherwise replay, or home when `lastRun`.
+    std::optional<engine::Vector2> ScreenButton(engine::Engine& engine, bool playWanted, bool lastRun);
     // A run that scored this much is worth an extra life for a rewarded video.
     static constexpr int kExtraLifeScore = 10;
     // Where the bot taps: the middle of the screen.

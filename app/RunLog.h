@@ -30,6 +30,8 @@ public:
     engine::Vector3 lastBallPosition{};
     // The run in progress has had its game over and awaits the player's choice.
     bool AtGameOver() const { return inRun_ && !ball_; }
+    // A run has begun and not yet ended.
+    bool InRun() const { return inRun_; }
 
 private:
     void EndRun();

@@ -306,6 +306,10 @@ private:
     bool LastRun() const {
         return runs_ && o_.runs > 0 && static_cast<int>(runs_->results.size()) + 1 >= o_.runs;
     }
+    // The bot is to start another run: none is going on and not all it was asked for are played.
+    bool PlayWanted() const {
+        return runs_ && !runs_->InRun() && (o_.runs == 0 || static_cast<int>(runs_->results.size()) < o_.runs);
+    }
 
     // The bot plays this session, or played the one replayed.
     bool Autoplay() const { return replaying_ ? replay_.autoplay : o_.autoplay; }
@@ -335,7 +339,7 @@ private:
             ScheduleReplayInput();
             if (o_.autoplay && !replaying_) {
                 if (auto button = bot_->ServiceButton(engine)) sim_->Tap(*button);
-                else if (auto pressed = bot_->ScreenButton(engine, LastRun())) sim_->Tap(*pressed);
+                else if (auto pressed = bot_->ScreenButton(engine, PlayWanted(), LastRun())) sim_->Tap(*pressed);
                 else if (bot_->WantsTap(engine)) sim_->Tap(Bot::TapPosition(engine));
             }
             std::optional<std::filesystem::path> shot;

@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     flonkit::GameManager& game = *flonkit::GameManager::Current;
     // Warm-up: play pressed on the home screen, the first run's ball, the first sounds.
     for (int i = 0; i < 480; ++i) {
-        if (auto pressed = bot.ScreenButton(sim.GetEngine(), false)) sim.Tap(*pressed);
+        if (auto pressed = bot.ScreenButton(sim.GetEngine(), true, false)) sim.Tap(*pressed);
         sim.Step(1);
     }
 
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     long long steadyFrames = 0, steadyAllocs = 0, layingFrames = 0, layingAllocs = 0, framesWithAllocs = 0;
     std::vector<std::pair<long long, long long>> worst;
     for (int i = 0; i < frames; ++i) {
-        if (auto pressed = bot.ScreenButton(sim.GetEngine(), false)) sim.Tap(*pressed);
+        if (auto pressed = bot.ScreenButton(sim.GetEngine(), true, false)) sim.Tap(*pressed);
         else if (bot.WantsTap(sim.GetEngine())) sim.Tap(flonkit::Bot::TapPosition(sim.GetEngine()));
         int lastIndex = game.groundManager->tileList.empty() ? -1 : game.groundManager->tileList.back()->Index;
         bool hadBall = game.activePlayerManager != nullptr;
