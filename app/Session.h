@@ -23,6 +23,7 @@ struct SessionOptions {
     std::filesystem::path replay;  // play this recording back
     std::filesystem::path screenshot;  // with screenshotAt: a PNG of the window at that game time
     double screenshotAt = -1;
+    int windowWidth = 540, windowHeight = 960;  // screen units
     GameConfig config;  // identifiers, servers and the desktop services' behaviour
 };
 
