@@ -16,7 +16,9 @@ struct PixelRect {
 };
 
 enum class CameraFit {
-    Letterbox,  // the largest rectangle of `aspect` inside the screen, bars in the background colour
+    // The largest rectangle of `aspect` inside the screen; the bars show the background colour
+    // and the meshes whose renderer says so (MeshRenderer::inBars), at the picture's scale.
+    Letterbox,
     Stretch,    // the whole screen, the picture squeezed to `aspect`
 };
 

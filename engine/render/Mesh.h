@@ -32,10 +32,12 @@ public:
     // Local bounds of the positions (both zero for an empty mesh).
     Vector3 BoundsMin() const;
     Vector3 BoundsMax() const;
-    // A sphere around all positions, kept until the next Changed() (the renderer culls with it).
+    // A sphere and a box around all positions, kept until the next Changed() (the renderer culls
+    // with them: the sphere is quick, the box tells a long flat plane from what is above it).
     struct Sphere {
         Vector3 center;
         float radius = 0;
+        Vector3 boxMin, boxMax;
     };
     const Sphere& BoundingSphere() const;
 

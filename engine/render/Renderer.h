@@ -93,7 +93,8 @@ private:
     }
     class OverlayCollector;
     void UpdateInterpolation(float interpolation);
-    void CollectWorld(const Camera& camera, Vector3 camPos, Quaternion camRot);
+    void CollectWorld(const Camera& camera, Vector2 screen, Vector3 camPos, Quaternion camRot);
+    void CollectMeshes(const Camera& camera, Vector2 screen, Vector3 camPos, Vector3 forward);
     void CollectOverlay();
     void SortItems();
 

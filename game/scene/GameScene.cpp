@@ -50,6 +50,11 @@ GameObject& Child(engine::Scene& scene, GameObject& parent, std::string name, Ve
     return o;
 }
 
+// The water planes are wide enough to reach the side edges of a window about twice as wide as
+// high, on the same 6-unit grid across as the picture's middle.
+constexpr float kWaterWidth = 360;
+constexpr int kWaterCellsX = 60;
+
 engine::MeshRenderer& Draw(GameObject& o, engine::MeshRef mesh, engine::MaterialRef material) {
     return o.AddComponent<engine::MeshRenderer>(std::move(mesh), std::move(material));
 }
@@ -149,8 +154,10 @@ GameObject& AddLily(engine::Scene& scene, GameObject& tile) {
     GameObject& leaf = Child(scene, sway, "WaterLily");
     auto leafMat = engine::MakeMaterial(engine::ShaderKind::Lit, Color::White(), "leaf");
     leafMat->SetMainTexture(Painted(scene, art::LeafTexture, "leaf"));
-    Draw(leaf, Standing(art::LilyLeafMesh(0.9f)), leafMat);
-    Draw(Child(scene, leaf, "Flower"), Standing(art::FlowerMesh()), engine::MakeMaterial(engine::ShaderKind::Lit, Color::White()));
+    // The leaves float across the picture's bottom edge: below it they carry on whole.
+    Draw(leaf, Standing(art::LilyLeafMesh(0.9f)), leafMat).inBars = engine::InBars::AboveAndBelow;
+    auto flowerMat = engine::MakeMaterial(engine::ShaderKind::Lit, Color::White());
+    Draw(Child(scene, leaf, "Flower"), Standing(art::FlowerMesh()), flowerMat).inBars = engine::InBars::AboveAndBelow;
     Burst(Child(scene, leaf, "PFX_ItemCollect"), 14, Color{1, 0.7f, 0.9f, 1}, 3, 0.25f, 0.7f);
     Child(scene, lily, "TutorialQuad");
     lily.AddComponent<Leaf>();
@@ -350,8 +357,10 @@ GameManager& BuildGameScene(engine::Engine& engine, const GameConfig& config) {
     for (auto [name, z, field] : {std::tuple{"Water1", WaterManager::water1StartZ - 38.0f, &wm.water1},
                                   std::tuple{"Water2", WaterManager::water2StartZ - 38.0f, &wm.water2}}) {
         GameObject& w = follow(name, {0, -0.2f, z + 12});
-        engine::MeshRef mesh = art::WaterMesh();
-        Draw(w, mesh, waterMat);
+        engine::MeshRef mesh = art::WaterMesh(kWaterWidth, 76, kWaterCellsX, 12);
+        // The water goes on below the picture to the window's bottom edge (and beside it on a
+        // wide window), under the sky that the camera's background fills the rest with.
+        Draw(w, mesh, waterMat).inBars = engine::InBars::All;
         w.AddComponent<WaveAnimator>(mesh);
         *field = &w;
     }
