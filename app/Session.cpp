@@ -67,14 +67,15 @@ struct FrameSteadiness {
 
 // Draw calls of the frames drawn in the window, for tools/measure-window.sh.
 struct DrawCallTally {
-    long long total = 0, frames = 0;
+    long long total = 0, overlay = 0, frames = 0;
     int most = 0;
-    void Note(int calls) {
-        total += calls;
+    void Note(const engine::Renderer& renderer) {
+        total += renderer.DrawCallCount();
+        overlay += static_cast<long long>(renderer.LastFrame().overlayBatches.size());
         ++frames;
-        most = std::max(most, calls);
+        most = std::max(most, renderer.DrawCallCount());
     }
-    double Mean() const { return frames ? static_cast<double>(total) / static_cast<double>(frames) : 0; }
+    double Mean(long long sum) const { return frames ? static_cast<double>(sum) / static_cast<double>(frames) : 0; }
 };
 
 // One session from the command line's options to its summary line, in the order it runs.
@@ -310,7 +311,7 @@ private:
             sim_->StepFrame(seconds);
             FlushRecordingIfDue();
             TakeScreenshotIfDue();
-            if (window_) drawCalls_.Note(engine.SystemOf<engine::Renderer>().DrawCallCount());
+            if (window_) drawCalls_.Note(engine.SystemOf<engine::Renderer>());
             PresentFrame();
         }
         wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
@@ -407,8 +408,8 @@ private:
         engine::Log().info("window: {} frames, {} late (over 1.5 frame intervals), longest gap {:.1f} ms before frame {}",
                            sim_->FrameCount(), steadiness_.lateFrames, steadiness_.longestGap * 1000,
                            steadiness_.longestAt);
-        engine::Log().info("window: {:.1f} draw calls per frame on average, {} at most", drawCalls_.Mean(),
-                           drawCalls_.most);
+        engine::Log().info("window: {:.1f} draw calls per frame on average ({:.1f} of them the 2D overlay's), {} at most",
+                           drawCalls_.Mean(drawCalls_.total), drawCalls_.Mean(drawCalls_.overlay), drawCalls_.most);
     }
 
     // The figures a recording ends with and a replay is checked against.

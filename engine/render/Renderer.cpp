@@ -96,13 +96,15 @@ Matrix4 CarryOn(const PixelRect& picture, const PixelRect& to) {
 
 }  // namespace
 
-// Turns overlay quads into batches: one per run of quads with the same texture and clip.
+// Turns overlay quads into batches: one per run of quads with the same texture and clip, the
+// atlas's texture for most of them.
 class Renderer::OverlayCollector final : public Overlay2D {
 public:
-    explicit OverlayCollector(RenderFrame& frame) : frame_(frame) {}
+    OverlayCollector(RenderFrame& frame, OverlayAtlas* atlas) : frame_(frame), atlas_(atlas) {}
 
-    void DrawQuad(const Quad2D& q) override {
-        if (q.max.x <= q.min.x || q.max.y <= q.min.y || q.color.a <= 0) return;
+    void DrawQuad(const Quad2D& quad) override {
+        if (quad.max.x <= quad.min.x || quad.max.y <= quad.min.y || quad.color.a <= 0) return;
+        Quad2D q = quad;
         bool clip = q.clipMax.x >= q.clipMin.x && q.clipMax.y >= q.clipMin.y;
         int rect[4] = {0, 0, 0, 0};
         if (clip) {
@@ -113,6 +115,7 @@ public:
             rect[2] = static_cast<int>(std::ceil(q.clipMax.x)) - rect[0];
             rect[3] = static_cast<int>(std::ceil(q.clipMax.y)) - rect[1];
         }
+        if (atlas_) atlas_->Place(q);
         auto& batches = frame_.overlayBatches;
         bool same = !batches.empty() && batches.back().texture == q.texture && batches.back().clip == clip &&
                     (!clip || std::equal(rect, rect + 4, batches.back().clipRect));
@@ -154,6 +157,7 @@ public:
 
 private:
     RenderFrame& frame_;
+    OverlayAtlas* atlas_;
 };
 
 Renderer::Renderer(Engine& engine) : Renderer(engine, std::make_unique<HeadlessBackend>()) {}
@@ -514,7 +518,8 @@ void Renderer::CollectOverlay() {
     for (std::size_t i = 1; i < overlays_.size(); ++i)
         for (std::size_t j = i; j > 0 && overlays_[j]->OverlayOrder() < overlays_[j - 1]->OverlayOrder(); --j)
             std::swap(overlays_[j], overlays_[j - 1]);
-    OverlayCollector collector(frame_);
+    if (useAtlas_) atlas_.BeginFrame();
+    OverlayCollector collector(frame_, useAtlas_ ? &atlas_ : nullptr);
     for (std::size_t i = 0; i < overlays_.size(); ++i) overlays_[i]->DrawOverlay(collector);
 }
 

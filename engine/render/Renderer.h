@@ -10,6 +10,7 @@
 
 #include "engine/core/System.h"
 #include "engine/render/Overlay2D.h"
+#include "engine/render/OverlayAtlas.h"
 #include "engine/render/RenderBackend.h"
 
 namespace engine {
@@ -56,6 +57,11 @@ public:
 
     // Draws the object (and its children) between its last two physics poses.
     void SetInterpolated(GameObject& object, bool on);
+
+    // Overlay quads draw from one shared atlas where they can, so that runs of them batch into
+    // one draw call (on by default; off, each texture is its own batch, as for comparisons).
+    void SetOverlayAtlas(bool on) { useAtlas_ = on; }
+    const OverlayAtlas& GetOverlayAtlas() const { return atlas_; }
 
     void AddOverlayProvider(OverlayProvider* provider);
     void RemoveOverlayProvider(OverlayProvider* provider);
@@ -112,6 +118,8 @@ private:
     std::vector<Interpolate*> interpolated_;
     std::vector<std::pair<const GameObject*, Matrix4>> drawnPoses_;  // sorted by object
     std::vector<OverlayProvider*> overlays_;
+    OverlayAtlas atlas_;
+    bool useAtlas_ = true;
     MeshRef quad_;
     TextureRef softDot_;
 };

@@ -1,10 +1,12 @@
 // One real window under a virtual X server: the GL path end to end, captured and checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <vector>
 #include <string>
 
 #include "engine/backends/gl/GlBackend.h"
@@ -149,6 +151,77 @@ TEST_F(WindowSmoke, TheBarsShowTheBackgroundAndWhatIsMarkedToGoOnIntoThem) {
         EXPECT_NEAR(c.g, p.expected.g, 0.02);
         EXPECT_NEAR(c.b, p.expected.b, 0.02);
     }
+}
+
+// A screen's panels, labels and icons look the same drawn from the shared atlas in one call as
+// drawn each from its own texture, also after a label changes (only its rectangle is uploaded).
+TEST_F(WindowSmoke, TheOverlayLooksTheSameBatchedAsUnbatched) {
+    engine::Simulation sim;
+    engine::Engine& engine = sim.GetEngine();
+    auto& renderer = engine.AddSystem<engine::Renderer>(engine, std::make_unique<engine::GlBackend>());
+    auto picture = [](int w, int h, int seed) {
+        engine::Image img(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)  // stripes with soft, see-through edges, like text
+                img.Set(x, y, engine::Color{(x + seed) % 7 / 6.0f, y % 5 / 4.0f, seed % 3 / 2.0f, (x * y + seed) % 4 / 3.0f});
+        auto t = std::make_shared<engine::Texture>(std::move(img));
+        t->repeat = false;
+        return t;
+    };
+    std::vector<engine::TextureRef> pictures;
+    struct Screen final : engine::OverlayProvider {
+        std::vector<engine::Quad2D> quads;
+        void DrawOverlay(engine::Overlay2D& overlay) override {
+            for (const auto& q : quads) overlay.DrawQuad(q);
+        }
+    } screen;
+    for (int i = 0; i < 12; ++i) {
+        engine::Quad2D panel;
+        panel.min = {20.0f + i * 9, 40.0f + i * 70};
+        panel.max = panel.min + engine::Vector2{420, 90};
+        panel.color = {0.1f * (i % 10), 0.3f, 0.8f, 0.6f};
+        panel.cornerRadius = i % 2 ? 18.0f : 0.0f;
+        screen.quads.push_back(panel);
+        pictures.push_back(picture(90 + i * 5, 28 + i % 3, i));
+        pictures.back()->smooth = i % 3 != 0;  // some crisp, as the services' texts are
+        engine::Quad2D label;
+        label.min = panel.min + engine::Vector2{30, 20};
+        label.max = label.min + engine::Vector2{static_cast<float>(pictures.back()->Width()),
+                                                static_cast<float>(pictures.back()->Height())};
+        label.texture = pictures.back().get();
+        label.color = {1, 1, 1, 0.9f};
+        screen.quads.push_back(label);
+    }
+    renderer.AddOverlayProvider(&screen);
+    auto both = [&] {
+        renderer.SetOverlayAtlas(true);
+        engine::Image batched = DrawFrame(engine, renderer);
+        int batchedCalls = renderer.DrawCallCount();
+        renderer.SetOverlayAtlas(false);
+        engine::Image unbatched = DrawFrame(engine, renderer);
+        EXPECT_EQ(batchedCalls, 1);
+        EXPECT_EQ(renderer.DrawCallCount(), 24) << "each panel and each label";
+        ASSERT_EQ(batched.rgba.size(), unbatched.rgba.size());
+        int worst = 0;
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < batched.rgba.size(); ++i)
+            if (std::abs(batched.rgba[i] - unbatched.rgba[i]) > worst) {
+                worst = std::abs(batched.rgba[i] - unbatched.rgba[i]);
+                at = i / 4;
+            }
+        EXPECT_LE(worst, 2) << "largest difference of a channel, of 255, at pixel " << at % batched.width << ", "
+                            << at / batched.width;
+        if (const char* out = std::getenv("FLONKIT_RENDER_CHECK")) {
+            engine::WritePng(batched, std::string(out) + ".batched.png");
+            engine::WritePng(unbatched, std::string(out) + ".unbatched.png");
+        }
+    };
+    both();
+    pictures[4]->SetPixels(picture(110, 29, 40)->Pixels());  // the same room: copied into its place
+    pictures[7]->SetPixels(picture(200, 40, 41)->Pixels());  // more room
+    screen.quads[15].max = screen.quads[15].min + engine::Vector2{200, 40};
+    both();
+    renderer.RemoveOverlayProvider(&screen);
 }
 
 // The overlay's program is made ready by the first frame, so a banner that comes up later
