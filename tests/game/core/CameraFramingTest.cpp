@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/render/Renderer.h"
 #include "support/HeadlessGame.h"
@@ -18,20 +19,26 @@ HeadlessGame GameOn(engine::Vector2 screen) {
     return HeadlessGame(config);
 }
 
+// Where the ball, a hoop, the top of a laser and a leaf fall in the picture (0..1 across and up)
+// on a window of this size. One game at a time: the game manager is one per process.
+std::vector<engine::Vector3> Seen(engine::Vector2 screen) {
+    HeadlessGame g = GameOn(screen);
+    const engine::Camera& camera = *g.Game().mainCamera;
+    EXPECT_FLOAT_EQ(camera.aspect, 2.0f / 3.0f);
+    std::vector<engine::Vector3> seen;
+    for (engine::Vector3 p : {engine::Vector3{0, 20, 0}, {-6, 13, 0}, {-9, 9, 0}, {3.2f, 0, 1.5f}, {-14, 26, -3}})
+        seen.push_back(camera.WorldToViewportPoint(p, screen));
+    return seen;
+}
+
 TEST(CameraFraming, EveryWindowShapeShowsTheSameCourse) {
-    // Where the ball, a hoop, the top of a laser and a leaf fall in the picture at 9:16.
-    HeadlessGame reference = GameOn({540, 960});
-    const engine::Vector3 probes[] = {{0, 20, 0}, {-6, 13, 0}, {-9, 9, 0}, {3.2f, 0, 1.5f}, {-14, 26, -3}};
+    const std::vector<engine::Vector3> reference = Seen({540, 960});
     for (engine::Vector2 screen : {engine::Vector2{600, 800}, engine::Vector2{1080, 1920}, engine::Vector2{960, 600}}) {
         SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y);
-        HeadlessGame g = GameOn(screen);
-        const engine::Camera& camera = *g.Game().mainCamera;
-        EXPECT_FLOAT_EQ(camera.aspect, 2.0f / 3.0f);
-        for (engine::Vector3 p : probes) {
-            engine::Vector3 here = camera.WorldToViewportPoint(p, screen);
-            engine::Vector3 there = reference.Game().mainCamera->WorldToViewportPoint(p, {540, 960});
-            EXPECT_NEAR(here.x, there.x, 1e-4);
-            EXPECT_NEAR(here.y, there.y, 1e-4);
+        const std::vector<engine::Vector3> seen = Seen(screen);
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_NEAR(seen[i].x, reference[i].x, 1e-4);
+            EXPECT_NEAR(seen[i].y, reference[i].y, 1e-4);
         }
     }
 }
