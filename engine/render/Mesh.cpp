@@ -60,7 +60,7 @@ Vector3 Mesh::BoundsMax() const {
     return r;
 }
 
-const Mesh::Sphere& Mesh::BoundingSphere() const {
+const Mesh::Bounds& Mesh::CullingBounds() const {
     if (boundsVersion_ == version_) return bounds_;
     Vector3 lo = BoundsMin(), hi = BoundsMax();
     bounds_.boxMin = lo;

@@ -15,12 +15,13 @@ bool InUnitRange(float v) { return v >= 0 && v <= 1; }
 OverlayAtlas::OverlayAtlas() : texture_(std::make_shared<Texture>(Image(), "OverlayAtlas")) {
     texture_->repeat = false;
     texture_->mipmaps = false;
-    Reset(kStartSize);
 }
 
 void OverlayAtlas::Reset(int size) {
     size_ = size;
-    Image pixels(size, size);
+    Image pixels;  // clear: zeroed at once rather than pixel by pixel
+    pixels.width = pixels.height = size;
+    pixels.rgba.assign(static_cast<std::size_t>(size) * size * 4, 0);
     for (int y = 0; y < kWhite; ++y)
         for (int x = 0; x < kWhite; ++x) pixels.Set(x, y, Color::White());
     texture_->SetPixels(std::move(pixels));
@@ -88,6 +89,7 @@ void OverlayAtlas::Copy(const Texture& picture, Slot& slot) {
 }
 
 bool OverlayAtlas::Place(Quad2D& q) {
+    if (size_ == 0) Reset(kStartSize);  // made at its first use: a frame without overlay pays nothing
     const float s = static_cast<float>(size_);
     if (!q.texture) {
         q.uvMin = q.uvMax = {kWhite * 0.5f / s, 1 - kWhite * 0.5f / s};

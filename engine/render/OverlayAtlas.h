@@ -35,7 +35,7 @@ public:
     bool Place(Quad2D& quad);
 
     const Texture& GetTexture() const { return *texture_; }
-    int Size() const { return size_; }
+    int Size() const { return size_; }  // pixels a side; 0 before its first use
 
 private:
     struct Slot {

@@ -45,7 +45,7 @@ TextureRef MakeSoftDot() {
 
 // The six planes of a view volume (a x + b y + c z + d >= 0 inside), from the rows of its
 // view-projection matrix and scaled to unit normals, so that a plane's value at a point is its
-// distance; a mesh whose bounding sphere lies wholly outside one of them is not drawn.
+// distance; a mesh whose bounding sphere or box lies wholly outside one of them is not drawn.
 class ViewVolume {
 public:
     explicit ViewVolume(const Matrix4& vp) {
@@ -473,7 +473,7 @@ void Renderer::CollectMeshes(const Camera& camera, Vector2 screen, Vector3 camPo
         item.wide = wide(r->inBars);
         const ViewVolume& volume = item.wide ? wideVolume : pictureVolume;
         item.model = DrawMatrix(r->Object());
-        const Mesh::Sphere& bounds = mesh->BoundingSphere();
+        const Mesh::Bounds& bounds = mesh->CullingBounds();
         float scale = 0;
         for (int c = 0; c < 3; ++c)
             scale = std::max(scale, Vector3{item.model.At(0, c), item.model.At(1, c), item.model.At(2, c)}.Length());

@@ -451,64 +451,6 @@ struct GlBackend::State {
         return r.indexCount;
     }
 
-    // World items in order: in the picture, or over the whole screen for those that go on into
-    // the bars around it.
-    void DrawItems(const RenderFrame& f) {
-        const Program* current = nullptr;
-        int blend = -1;
-        int wide = -1;
-        const Matrix4 identity;
-        float identityNormal[9];
-        identity.NormalMatrix(identityNormal);
-        for (const DrawItem& item : f.items) {
-            bool lit = item.kind == ShaderKind::Lit || item.kind == ShaderKind::TransparentLit;
-            const Program& p = item.texture ? Get(lit ? kWorldLit : kWorldUnlit)
-                                            : Get(lit ? kWorldLitPlain : kWorldUnlitPlain);
-            if (&p != current || wide != static_cast<int>(item.wide)) {
-                if (wide != static_cast<int>(item.wide)) {
-                    if (item.wide) glViewport(0, 0, f.screenWidth, f.screenHeight);
-                    else glViewport(f.viewport[0], f.viewport[1], f.viewport[2], f.viewport[3]);
-                }
-                current = &p;
-                wide = item.wide;
-                glUseProgram(p.id);
-                glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, (item.wide ? f.wideViewProjection : f.viewProjection).m);
-                glUniform3f(p.toLight, f.toLight.x, f.toLight.y, f.toLight.z);
-                glUniform3f(p.lightColor, f.lightColor.r, f.lightColor.g, f.lightColor.b);
-                glUniform3f(p.ambient, f.ambientColor.r, f.ambientColor.g, f.ambientColor.b);
-                glUniform3f(p.cameraPos, f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
-            }
-            int want = item.kind == ShaderKind::Additive ? 2 : (item.queue >= kQueueTransparent ? 1 : 0);
-            if (want != blend) {
-                blend = want;
-                if (want == 0) {
-                    glDisable(GL_BLEND);
-                    glDepthMask(GL_TRUE);
-                } else {
-                    glEnable(GL_BLEND);
-                    glBlendFunc(GL_SRC_ALPHA, want == 2 ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-                    glDepthMask(GL_FALSE);
-                }
-            }
-            glUniform4f(p.color, item.color.r, item.color.g, item.color.b, item.color.a);
-            if (item.texture) Bind(item.texture);
-            if (item.mesh) {
-                glUniformMatrix4fv(p.model, 1, GL_FALSE, item.model.m);
-                float nm[9];
-                item.model.NormalMatrix(nm);
-                glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, nm);
-                GLsizei count = BindMesh(item.mesh);
-                glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
-            } else {
-                glUniformMatrix4fv(p.model, 1, GL_FALSE, identity.m);
-                glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, identityNormal);
-                glBindVertexArray(dynamicVao);
-                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.indexCount), GL_UNSIGNED_INT,
-                               reinterpret_cast<void*>(static_cast<std::uintptr_t>(item.firstIndex) * 4));
-            }
-        }
-    }
-
     // GPU copies of meshes and textures not drawn for a while are let go (their owners may be
     // gone); one still alive is uploaded again at its next draw.
     void Collect() {
@@ -600,7 +542,60 @@ void GlBackend::Draw(const RenderFrame& f) {
             Upload(GL_ELEMENT_ARRAY_BUFFER, s.dynamicIboBytes, f.dynamicIndices.size() * 4, f.dynamicIndices.data(),
                    GL_STREAM_DRAW);
         }
-        s.DrawItems(f);
+        // Each item in the picture, or over the whole screen if it goes on into the bars.
+        const Program* current = nullptr;
+        int blend = -1;
+        int wide = -1;
+        const Matrix4 identity;
+        float identityNormal[9];
+        identity.NormalMatrix(identityNormal);
+        for (const DrawItem& item : f.items) {
+            bool lit = item.kind == ShaderKind::Lit || item.kind == ShaderKind::TransparentLit;
+            const Program& p = item.texture ? s.Get(lit ? kWorldLit : kWorldUnlit)
+                                            : s.Get(lit ? kWorldLitPlain : kWorldUnlitPlain);
+            if (&p != current || wide != static_cast<int>(item.wide)) {
+                if (wide != static_cast<int>(item.wide)) {
+                    if (item.wide) glViewport(0, 0, f.screenWidth, f.screenHeight);
+                    else glViewport(f.viewport[0], f.viewport[1], f.viewport[2], f.viewport[3]);
+                }
+                current = &p;
+                wide = item.wide;
+                glUseProgram(p.id);
+                glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, (item.wide ? f.wideViewProjection : f.viewProjection).m);
+                glUniform3f(p.toLight, f.toLight.x, f.toLight.y, f.toLight.z);
+                glUniform3f(p.lightColor, f.lightColor.r, f.lightColor.g, f.lightColor.b);
+                glUniform3f(p.ambient, f.ambientColor.r, f.ambientColor.g, f.ambientColor.b);
+                glUniform3f(p.cameraPos, f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
+            }
+            int want = item.kind == ShaderKind::Additive ? 2 : (item.queue >= kQueueTransparent ? 1 : 0);
+            if (want != blend) {
+                blend = want;
+                if (want == 0) {
+                    glDisable(GL_BLEND);
+                    glDepthMask(GL_TRUE);
+                } else {
+                    glEnable(GL_BLEND);
+                    glBlendFunc(GL_SRC_ALPHA, want == 2 ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+                    glDepthMask(GL_FALSE);
+                }
+            }
+            glUniform4f(p.color, item.color.r, item.color.g, item.color.b, item.color.a);
+            if (item.texture) s.Bind(item.texture);
+            if (item.mesh) {
+                glUniformMatrix4fv(p.model, 1, GL_FALSE, item.model.m);
+                float nm[9];
+                item.model.NormalMatrix(nm);
+                glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, nm);
+                GLsizei count = s.BindMesh(item.mesh);
+                glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+            } else {
+                glUniformMatrix4fv(p.model, 1, GL_FALSE, identity.m);
+                glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, identityNormal);
+                glBindVertexArray(s.dynamicVao);
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.indexCount), GL_UNSIGNED_INT,
+                               reinterpret_cast<void*>(static_cast<std::uintptr_t>(item.firstIndex) * 4));
+            }
+        }
         glDepthMask(GL_TRUE);
     }
 
