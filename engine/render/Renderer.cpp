@@ -331,7 +331,7 @@ void Renderer::Render(float interpolation) {
     } else {
         frame_.clearColor = Color::Black();
     }
-    CollectOverlay();
+    CollectOverlay(camera, screen);
     lastDrawCalls_ = frame_.DrawCalls();
     backend_->Draw(frame_);
 }
@@ -513,13 +513,26 @@ void Renderer::SortItems() {
     });
 }
 
-void Renderer::CollectOverlay() {
+void Renderer::CollectOverlay(const Camera* camera, Vector2 screen) {
     // Few providers: an insertion sort keeps them in order without allocating.
     for (std::size_t i = 1; i < overlays_.size(); ++i)
         for (std::size_t j = i; j > 0 && overlays_[j]->OverlayOrder() < overlays_[j - 1]->OverlayOrder(); --j)
             std::swap(overlays_[j], overlays_[j - 1]);
     if (useAtlas_) atlas_.BeginFrame();
     OverlayCollector collector(frame_, useAtlas_ ? &atlas_ : nullptr);
+    if (camera && camera->besideShade.a > 0) {
+        PixelRect p = camera->ViewportFor(screen);
+        if (p.width < screen.x) {
+            Quad2D shade;
+            shade.color = camera->besideShade;
+            shade.min = {0, 0};
+            shade.max = {p.x, screen.y};
+            collector.DrawQuad(shade);
+            shade.min = {p.x + p.width, 0};
+            shade.max = {screen.x, screen.y};
+            collector.DrawQuad(shade);
+        }
+    }
     for (std::size_t i = 0; i < overlays_.size(); ++i) overlays_[i]->DrawOverlay(collector);
 }
 

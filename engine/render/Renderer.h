@@ -101,7 +101,7 @@ private:
     void UpdateInterpolation(float interpolation);
     void CollectWorld(const Camera& camera, Vector2 screen, Vector3 camPos, Quaternion camRot);
     void CollectMeshes(const Camera& camera, Vector2 screen, Vector3 camPos, Vector3 forward);
-    void CollectOverlay();
+    void CollectOverlay(const Camera* camera, Vector2 screen);
     void SortItems();
 
     Engine& engine_;

@@ -335,6 +335,8 @@ GameManager& BuildGameScene(engine::Engine& engine, const GameConfig& config) {
     camera.fieldOfView = scene::kCameraFieldOfView;
     camera.isMain = true;
     camera.farClip = 400;
+    // On a wide window the sky and the water go on beside the picture, a shade darker.
+    camera.besideShade = Color{0.05f, 0.1f, 0.2f, 0.15f};
     cameraObject.AddComponent<CameraManager>();
     cameraObject.AddComponent<CameraResizer>();
     cameraObject.AddComponent<engine::Interpolate>();

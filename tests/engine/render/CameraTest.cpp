@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/Simulation.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
@@ -133,6 +135,35 @@ TEST(LetterboxBars, AFlatPlaneOutsideTheViewIsLeftOutThoughItsSphereReachesIn) {
     roof.GetTransform().SetPosition({0, 33, 0});  // in the top bar
     sim.Step();
     EXPECT_EQ(sim.GetEngine().SystemOf<Renderer>().LastFrame().items.size(), 1u);
+}
+
+TEST(LetterboxBars, ABesideShadeCoversOnlyTheBarsBesideThePicture) {
+    struct Case {
+        Vector2 screen;
+        std::vector<float> shadedX;  // left and right edges of each shaded rectangle
+    };
+    const Case cases[] = {
+        {{960, 600}, {0, 280, 680, 960}},
+        {{540, 960}, {}},  // bars above and below carry the picture on unshaded
+        {{600, 900}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y);
+        Simulation sim;
+        sim.GetEngine().GetInput().SetScreenSize(c.screen);
+        HomeCamera(sim).besideShade = {0, 0, 0.2f, 0.25f};
+        sim.Step();
+        const RenderFrame& f = sim.GetEngine().SystemOf<Renderer>().LastFrame();
+        std::vector<float> shadedX;
+        for (std::size_t i = 0; i < f.overlayVertices.size(); i += 6) {
+            EXPECT_FLOAT_EQ(f.overlayVertices[i].color[3], 0.25f);
+            EXPECT_EQ(f.overlayVertices[i].position[1], 0);
+            EXPECT_EQ(f.overlayVertices[i + 2].position[1], c.screen.y) << "the bar's whole height";
+            shadedX.push_back(f.overlayVertices[i].position[0]);
+            shadedX.push_back(f.overlayVertices[i + 2].position[0]);
+        }
+        EXPECT_EQ(shadedX, c.shadedX);
+    }
 }
 
 TEST(MainCamera, PrefersTheFlaggedOneThenTheFirstEnabled) {
