@@ -50,10 +50,11 @@ GameObject& Child(engine::Scene& scene, GameObject& parent, std::string name, Ve
     return o;
 }
 
-// The water planes are wide enough to reach the side edges of a window about twice as wide as
-// high, on the same 6-unit grid across as the picture's middle.
-constexpr float kWaterWidth = 360;
-constexpr int kWaterCellsX = 60;
+// The water planes: a 6-unit grid across the picture's width, and a skirt at each side that
+// reaches the side edges of a window about twice as wide as high.
+constexpr float kWaterWidth = 120;
+constexpr int kWaterCellsX = 20;
+constexpr float kWaterSkirt = 120;
 
 engine::MeshRenderer& Draw(GameObject& o, engine::MeshRef mesh, engine::MaterialRef material) {
     return o.AddComponent<engine::MeshRenderer>(std::move(mesh), std::move(material));
@@ -359,7 +360,7 @@ GameManager& BuildGameScene(engine::Engine& engine, const GameConfig& config) {
     for (auto [name, z, field] : {std::tuple{"Water1", WaterManager::water1StartZ - 38.0f, &wm.water1},
                                   std::tuple{"Water2", WaterManager::water2StartZ - 38.0f, &wm.water2}}) {
         GameObject& w = follow(name, {0, -0.2f, z + 12});
-        engine::MeshRef mesh = art::WaterMesh(kWaterWidth, 76, kWaterCellsX, 12);
+        engine::MeshRef mesh = art::WaterMesh(kWaterWidth, 76, kWaterCellsX, 12, kWaterSkirt);
         // The water goes on below the picture to the window's bottom edge (and beside it on a
         // wide window), under the sky that the camera's background fills the rest with.
         Draw(w, mesh, waterMat).inBars = engine::InBars::All;
