@@ -58,6 +58,19 @@ struct FrameSteadiness {
     }
 };
 
+// Draw calls of the frames drawn in the window, for tools/measure-window.sh.
+struct DrawCallTally {
+    long long total = 0, overlay = 0, frames = 0;
+    int most = 0;
+    void Note(const engine::Renderer& renderer) {
+        total += renderer.DrawCallCount();
+        overlay += static_cast<long long>(renderer.LastFrame().overlayBatches.size());
+        ++frames;
+        most = std::max(most, renderer.DrawCallCount());
+    }
+    double Mean(long long sum) const { return frames ? static_cast<double>(sum) / static_cast<double>(frames) : 0; }
+};
+
 // One session from the command line's options to its summary line, in the order it runs.
 class Session {
 public:
@@ -149,6 +162,8 @@ private:
         engine::WindowConfig wc;
         wc.title = GameManager::GAME_NAME;
         wc.launchTime = launch_;
+        wc.width = o_.windowWidth;
+        wc.height = o_.windowHeight;
         // On software GL two rasterizer threads hold 120 fps for the game's scene; the engine
         // demo's textured floor and translucent panel under its whole width need a third.
         wc.softwareRasterThreads = o_.engineDemo ? 3 : 2;
@@ -354,6 +369,7 @@ private:
             FlushRecordingIfDue();
             TakeScreenshotIfDue();
             if (shot && window_) WriteScreenshot(*shot);
+            if (window_) drawCalls_.Note(engine.SystemOf<engine::Renderer>());
             PresentFrame();
         }
         wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
@@ -454,6 +470,8 @@ private:
         engine::Log().info("window: {} frames, {} late (over 1.5 frame intervals), longest gap {:.1f} ms before frame {}",
                            sim_->FrameCount(), steadiness_.lateFrames, steadiness_.longestGap * 1000,
                            steadiness_.longestAt);
+        engine::Log().info("window: {:.1f} draw calls per frame on average ({:.1f} of them the 2D overlay's), {} at most",
+                           drawCalls_.Mean(drawCalls_.total), drawCalls_.Mean(drawCalls_.overlay), drawCalls_.most);
     }
 
     // The figures a recording ends with and a replay is checked against.
@@ -569,6 +587,7 @@ private:
     std::optional<std::chrono::steady_clock::time_point> awaySince_;
     bool screenshotTaken_ = false;
     FrameSteadiness steadiness_;
+    DrawCallTally drawCalls_;
     double wallSeconds_ = 0;
 };
 

@@ -29,6 +29,7 @@ struct SessionOptions {
     std::filesystem::path tour;  // a scripted player's steps (app/Tour.h)
     bool hideScreens = false;     // the screens work but are not drawn (for measuring what they cost)
     std::filesystem::path audioOut;  // write what the session sounds like here (WAV)
+    int windowWidth = 540, windowHeight = 960;  // screen units
     GameConfig config;  // identifiers, servers and the desktop services' behaviour
 };
 

@@ -2,9 +2,10 @@
 # Whole-process figures of the windowed engine demo against the bare SDL2 + GL window
 # (bench/bare_gl: 540x960, 120 fps, clears and presents only), side by side on one virtual X
 # display under the same conditions: time to the first presented frame, CPU cores used, peak
-# memory and frames per second. Each program runs RUNS times, alternating; medians are shown
-# with the ratios to the bare window and the goals: for the engine demo first frame within 1.3x,
-# CPU within 1.5x and peak memory within 15 MiB; for the game 1.5x, 2x and 20 MiB at 120 fps.
+# memory, frames per second and the game's draw calls per frame. Each program runs RUNS times,
+# alternating; medians are shown with the ratios to the bare window and the goals: for the engine
+# demo first frame within 1.3x, CPU within 1.5x and peak memory within 15 MiB; for the game 1.5x,
+# 2x and 20 MiB at 120 fps.
 #
 # Usage: tools/measure-window.sh [build-dir=build] [seconds=10] [runs=3]
 #   FLONKIT_BIN=path overrides the game binary (default <build-dir>/app/flonkit);
@@ -30,7 +31,7 @@ work="$(mktemp -d)"
 source "$root/tools/virtual-display.sh"
 start_virtual_display "$work" measure-window
 
-# One run: "first_ms cores rss_kib fps" on stdout.
+# One run: "first_ms cores rss_kib fps draw_calls" on stdout (the bare window draws nothing).
 measure() {
   local kind="$1" out="$work/out" tm="$work/time"
   if [ "$kind" = bare ]; then
@@ -39,7 +40,7 @@ measure() {
     "$timer" -f "%U %S %e %M" -o "$tm" "$game" $game_args --quit-after "$seconds" \
       --data-dir "$work/data" >"$out" 2>&1
   fi
-  local first fps
+  local first fps calls=0
   first="$(grep -o 'first frame presented after [0-9.]*' "$out" | head -1 | awk '{print $5}')"
   if [ "$kind" = bare ]; then
     fps="$(sed -n 's/.*(\([0-9.]*\) fps).*/\1/p' "$out" | head -1)"
@@ -50,8 +51,11 @@ measure() {
               sed -n 's/.*"frames":\([0-9]*\),"sim_seconds":\([0-9.]*\).*/\1 \2/p' "$out"; } | head -1 |
       awk '{ if ($2 > 0) printf "%.1f", $1 / $2 }')"
   fi
-  [ -n "$first" ] && [ -n "$fps" ] || { echo "measure-window: no figures from $kind:" >&2; cat "$out" >&2; exit 1; }
-  awk -v first="$first" -v fps="$fps" '{ printf "%s %.3f %d %s\n", first, ($1 + $2) / $3, $4, fps }' "$tm"
+  [ "$kind" = bare ] || calls="$(sed -n 's/.*window: \([0-9.]*\) draw calls per frame.*/\1/p' "$out" | head -1)"
+  [ -n "$first" ] && [ -n "$fps" ] && [ -n "$calls" ] ||
+    { echo "measure-window: no figures from $kind:" >&2; cat "$out" >&2; exit 1; }
+  awk -v first="$first" -v fps="$fps" -v calls="$calls" \
+    '{ printf "%s %.3f %d %s %s\n", first, ($1 + $2) / $3, $4, fps, calls }' "$tm"
 }
 
 for i in $(seq "$runs"); do
@@ -72,11 +76,12 @@ fi
 echo "$what vs bare GL window, $runs runs of $seconds s each, alternating; medians"
 echo "(Xvfb $DISPLAY 540x960x24, software GL; LP_NUM_THREADS=${LP_NUM_THREADS:-unset: bare_gl one per core, flonkit 2}," \
   "SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-default}; $(nproc) cores)"
-printf "%-24s %12s %12s %10s %10s\n" "" "first frame" "CPU cores" "peak RSS" "fps"
+printf "%-24s %12s %12s %10s %10s %11s\n" "" "first frame" "CPU cores" "peak RSS" "fps" "draw calls"
 for kind in bare game; do
   label=$([ "$kind" = bare ] && echo "bare_gl" || echo "flonkit $game_args")
-  printf "%-24s %9.1f ms %12.3f %6.1f MiB %10.1f\n" "$label" "$(median 1 "$work/$kind")" "$(median 2 "$work/$kind")" \
-    "$(awk -v k="$(median 3 "$work/$kind")" 'BEGIN{print k / 1024}')" "$(median 4 "$work/$kind")"
+  printf "%-24s %9.1f ms %12.3f %6.1f MiB %10.1f %11.1f\n" "$label" "$(median 1 "$work/$kind")" \
+    "$(median 2 "$work/$kind")" "$(awk -v k="$(median 3 "$work/$kind")" 'BEGIN{print k / 1024}')" \
+    "$(median 4 "$work/$kind")" "$(median 5 "$work/$kind")"
 done
 awk -v bf="$(median 1 "$work/bare")" -v gf="$(median 1 "$work/game")" \
     -v bc="$(median 2 "$work/bare")" -v gc="$(median 2 "$work/game")" \
@@ -89,5 +94,5 @@ awk -v bf="$(median 1 "$work/bare")" -v gf="$(median 1 "$work/game")" \
     (mm <= m ? "met" : "MISSED")
 }'
 echo
-echo "Each run (first ms, cores, RSS KiB, fps):"
+echo "Each run (first ms, cores, RSS KiB, fps, draw calls per frame):"
 paste -d' ' <(sed 's/^/bare /' "$work/bare") <(sed 's/^/| flonkit /' "$work/game")
