@@ -61,7 +61,9 @@ struct Field {
 ReadValue Object(std::vector<Field> fields) {
     return [fields = std::move(fields)](const Json& value, const std::string& key) {
         if (!value.is_object()) Fail(ConfigError::WrongType, key, "expected an object, got " + Describe(value));
-        for (const auto& [name, child] : value.items()) {
+        for (const auto& item : value.items()) {
+            const std::string& name = item.key();
+            const Json& child = item.value();
             auto field = std::find_if(fields.begin(), fields.end(), [&](const Field& f) { return f.name == name; });
             if (field == fields.end()) {
                 std::string known;

@@ -133,18 +133,41 @@ bool IsZoneName(std::string_view s) {
 
 bool IsFrameLength(float seconds) { return seconds >= kShortestFrame && seconds <= kLongestFrame; }  // NaN fails
 
+// Where a recording's bytes come from: an open file, or a text already in memory.
+class FileBytes {
+public:
+    explicit FileBytes(std::FILE* in) : in_(in) {}
+    int Get() { return getc_unlocked(in_); }  // EOF at the end or on an error
+    bool Failed() const { return std::ferror(in_) != 0; }
+
+private:
+    std::FILE* in_;
+};
+
+class TextBytes {
+public:
+    explicit TextBytes(std::string_view text) : text_(text) {}
+    int Get() { return next_ < text_.size() ? static_cast<unsigned char>(text_[next_++]) : EOF; }
+    bool Failed() const { return false; }
+
+private:
+    std::string_view text_;
+    std::size_t next_ = 0;
+};
+
 // Reads lines of at most kLongestLine bytes and at most kLargestRecording in all.
+template <class Bytes>
 class LineReader {
 public:
-    explicit LineReader(std::FILE* in) : in_(in) {}
+    explicit LineReader(Bytes& in) : in_(in) {}
     // Cut: a last line without its newline, as a session killed mid-write leaves it.
     enum class Result { Line, End, Cut, TooLong, TooLarge, ReadFailed };
     Result Next(std::string& line) {
         line.clear();
         for (;;) {
-            int c = getc_unlocked(in_);
+            int c = in_.Get();
             if (c == EOF) {
-                if (std::ferror(in_)) return Result::ReadFailed;
+                if (in_.Failed()) return Result::ReadFailed;
                 return line.empty() ? Result::End : Result::Cut;
             }
             if (++bytes_ > kLargestRecording) return Result::TooLarge;
@@ -155,7 +178,7 @@ public:
     }
 
 private:
-    std::FILE* in_;
+    Bytes& in_;
     std::uintmax_t bytes_ = 0;
 };
 
@@ -363,6 +386,45 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+// The lines of a recording after the checks on its file; `lineOut` as LoadRecording's.
+template <class Bytes>
+ReplayError ReadRecording(Bytes& bytes, Recording& r, int* lineOut) {
+    int number = 0;
+    auto fail = [&](ReplayError e) {
+        if (lineOut) *lineOut = number;
+        return e;
+    };
+    LineReader<Bytes> reader(bytes);
+    std::string line;
+    auto next = [&]() -> std::optional<ReplayError> {
+        ++number;
+        using Result = typename LineReader<Bytes>::Result;
+        switch (reader.Next(line)) {
+            case Result::Line: return std::nullopt;
+            case Result::End: return ReplayError::None;
+            case Result::Cut: return ReplayError::None;  // never finished: not part of it
+            case Result::TooLong: return ReplayError::LineTooLong;
+            case Result::TooLarge: return ReplayError::TooLarge;  // it grew while read
+            case Result::ReadFailed: return ReplayError::CannotOpen;
+        }
+        return ReplayError::CannotOpen;
+    };
+    // (a first line cut short is no recording either)
+    if (auto stop = next()) return fail(*stop == ReplayError::None ? ReplayError::NotARecording : *stop);
+    if (line != kMagic && line != kMagicV1) return fail(ReplayError::NotARecording);
+    r = Recording{};
+    Parser parser(r, line == kMagicV1);
+    for (;;) {
+        if (auto stop = next()) {
+            if (*stop != ReplayError::None) return fail(*stop);
+            break;
+        }
+        if (ReplayError e = parser.Line(line); e != ReplayError::None) return fail(e);
+    }
+    if (ReplayError e = parser.Finish(); e != ReplayError::None) return fail(e);
+    return ReplayError::None;
+}
+
 }  // namespace
 
 const char* Describe(ReplayError error) {
@@ -458,34 +520,13 @@ ReplayError LoadRecording(const std::filesystem::path& file, Recording& r, int* 
         ::close(fd);
         return fail(ReplayError::CannotOpen);
     }
-    LineReader reader(in.get());
-    std::string line;
-    auto next = [&]() -> std::optional<ReplayError> {
-        ++number;
-        switch (reader.Next(line)) {
-            case LineReader::Result::Line: return std::nullopt;
-            case LineReader::Result::End: return ReplayError::None;
-            case LineReader::Result::Cut: return ReplayError::None;  // never finished: not part of it
-            case LineReader::Result::TooLong: return ReplayError::LineTooLong;
-            case LineReader::Result::TooLarge: return ReplayError::TooLarge;  // it grew while read
-            case LineReader::Result::ReadFailed: return ReplayError::CannotOpen;
-        }
-        return ReplayError::CannotOpen;
-    };
-    // (a first line cut short is no recording either)
-    if (auto stop = next()) return fail(*stop == ReplayError::None ? ReplayError::NotARecording : *stop);
-    if (line != kMagic && line != kMagicV1) return fail(ReplayError::NotARecording);
-    r = Recording{};
-    Parser parser(r, line == kMagicV1);
-    for (;;) {
-        if (auto stop = next()) {
-            if (*stop != ReplayError::None) return fail(*stop);
-            break;
-        }
-        if (ReplayError e = parser.Line(line); e != ReplayError::None) return fail(e);
-    }
-    if (ReplayError e = parser.Finish(); e != ReplayError::None) return fail(e);
-    return ReplayError::None;
+    FileBytes bytes(in.get());
+    return ReadRecording(bytes, r, lineOut);
+}
+
+ReplayError ParseRecording(std::string_view text, Recording& r, int* line) {
+    TextBytes bytes(text);
+    return ReadRecording(bytes, r, line);
 }
 
 RecordingWriter::~RecordingWriter() {

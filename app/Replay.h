@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Simulation.h"
@@ -125,6 +126,9 @@ const char* Describe(ReplayError error);
 ReplayError SaveRecording(const Recording& recording, const std::filesystem::path& file);
 // The recording, or the error; `line` tells where a refused file went wrong (0: before any line).
 ReplayError LoadRecording(const std::filesystem::path& file, Recording& out, int* line = nullptr);
+// The same for a recording's text already in memory (no file checks; TooLarge past
+// kLargestRecording).
+ReplayError ParseRecording(std::string_view text, Recording& out, int* line = nullptr);
 
 // Where a recording of `file` is written until it is complete.
 std::filesystem::path PartialPath(const std::filesystem::path& file);

@@ -92,6 +92,8 @@ TEST(RecordingsRefused, EveryValueASessionCannotProduceNamesItsLine) {
         {"a line longer than any", kHeader + std::string(flonkit::kLongestLine + 1, '0') + "\n",
          ReplayError::LineTooLong, 4},
         {"a first line that never ends", std::string(flonkit::kLongestLine + 1, 'x'), ReplayError::LineTooLong, 1},
+        {"a byte that is no text", kHeader + "\xff\n", ReplayError::Malformed, 4},
+        {"a zero byte in a line", kHeader + std::string("3c088889\0", 9) + "\n", ReplayError::Malformed, 4},
         {"another kind of file", "something else\n", ReplayError::NotARecording, 1},
         {"an empty file", "", ReplayError::NotARecording, 1},
     };
@@ -103,6 +105,10 @@ TEST(RecordingsRefused, EveryValueASessionCannotProduceNamesItsLine) {
         int line = -1;
         EXPECT_EQ(flonkit::LoadRecording(file, r, &line), c.error) << flonkit::Describe(flonkit::LoadRecording(file, r));
         EXPECT_EQ(line, c.line);
+        // The same text handed over in memory is refused alike.
+        int textLine = -1;
+        EXPECT_EQ(flonkit::ParseRecording(c.text, r, &textLine), c.error);
+        EXPECT_EQ(textLine, c.line);
     }
 }
 
@@ -134,15 +140,20 @@ TEST(RecordingsRead, FrameLengthsComeBackPerFrameAndOldRecordingsLoadWithoutAnEn
     TempDir temp("flonkit-replay");
     auto file = temp.path / "read";
     // Windowed frames, one line each, then a run of equal ones.
-    WriteText(file, kHeader + "3c000000\nspan 3 3c088889\nevent 2" + kTap +
-                        "end frames 4 score 2 state 00000000000000ff\n");
+    const std::string text =
+        kHeader + "3c000000\nspan 3 3c088889\nevent 2" + kTap + "end frames 4 score 2 state 00000000000000ff\n";
+    WriteText(file, text);
+    flonkit::Recording fromFile, fromText;
+    ASSERT_EQ(flonkit::LoadRecording(file, fromFile), ReplayError::None);
+    ASSERT_EQ(flonkit::ParseRecording(text, fromText), ReplayError::None);
+    for (const flonkit::Recording* read : {&fromFile, &fromText}) {
+        EXPECT_EQ(read->Frames(), 4);
+        EXPECT_EQ(read->FrameLength(1), std::bit_cast<float>(0x3c000000u));
+        EXPECT_EQ(read->FrameLength(4), std::bit_cast<float>(0x3c088889u));
+        EXPECT_EQ(read->events.size(), 1u);
+        EXPECT_EQ(read->end, (flonkit::EndState{4, 2, 0xff}));
+    }
     flonkit::Recording r;
-    ASSERT_EQ(flonkit::LoadRecording(file, r), ReplayError::None);
-    EXPECT_EQ(r.Frames(), 4);
-    EXPECT_EQ(r.FrameLength(1), std::bit_cast<float>(0x3c000000u));
-    EXPECT_EQ(r.FrameLength(4), std::bit_cast<float>(0x3c088889u));
-    ASSERT_TRUE(r.end);
-    EXPECT_EQ(*r.end, (flonkit::EndState{4, 2, 0xff}));
 
     // Killed in the middle of a write: the unfinished line is no part of the recording.
     WriteText(file, kHeader + "span 3 3c088889\nend frames 3 sco");
