@@ -8,7 +8,8 @@
 #
 # Usage: tools/measure-window.sh [build-dir=build] [seconds=10] [runs=3]
 #   FLONKIT_BIN=path overrides the game binary (default <build-dir>/app/flonkit);
-#   FLONKIT_ARGS="--autoplay --seed 1" measures the game played by the bot instead of the demo.
+#   FLONKIT_ARGS="--autoplay --seed 1" measures the game played by the bot instead of the demo;
+#   MEASURE_COLD=1 measures a first launch: both programs without Mesa's shader cache.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -20,6 +21,8 @@ game="${FLONKIT_BIN:-$build/app/flonkit}"
 # What the game runs: the engine demo, or e.g. FLONKIT_ARGS="--autoplay --seed 1" for the game.
 game_args="${FLONKIT_ARGS:---engine-demo}"
 timer=/usr/bin/time  # Debian's "time" package, for user/system CPU and the peak RSS
+# A first launch compiles every shader afresh: Mesa keeps none between runs without its cache.
+if [ "${MEASURE_COLD:-0}" = 1 ]; then export MESA_SHADER_CACHE_DISABLE=true; fi
 
 for f in "$bare" "$game" "$timer" /usr/bin/Xvfb; do
   [ -x "$f" ] || { echo "measure-window: $f is missing (build it, or run tools/install-deps.sh)" >&2; exit 2; }
@@ -69,9 +72,12 @@ if [[ "$game_args" == *--engine-demo* ]]; then
 else
   what="Game"; goal_first=1.5; goal_cpu=2.0; goal_mem=20
 fi
+# A first launch may take twice the bare window's first frame, either program's shaders compiled afresh.
+if [ "${MEASURE_COLD:-0}" = 1 ]; then goal_first=$([[ "$game_args" == *--engine-demo* ]] && echo 1.3 || echo 2.0); fi
 echo "$what vs bare GL window, $runs runs of $seconds s each, alternating; medians"
 echo "(Xvfb $DISPLAY 540x960x24, software GL; LP_NUM_THREADS=${LP_NUM_THREADS:-unset: bare_gl one per core, flonkit 2}," \
-  "SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-default}; $(nproc) cores)"
+  "SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-default}; shader cache $([ "${MEASURE_COLD:-0}" = 1 ] && echo "off (cold)" || echo warm);" \
+  "$(nproc) cores)"
 printf "%-24s %12s %12s %10s %10s\n" "" "first frame" "CPU cores" "peak RSS" "fps"
 for kind in bare game; do
   label=$([ "$kind" = bare ] && echo "bare_gl" || echo "flonkit $game_args")
