@@ -16,7 +16,9 @@ namespace {
 
 // The world shader. Lit materials are lit at the vertices (diffuse, a specular highlight and a
 // rim), and each pixel only applies those terms to its texture: software GL shades every pixel
-// on the CPU, and the water alone covers half the screen.
+// on the CPU, and the water alone covers half the screen. Unlit materials go through the same
+// program with uLit off: a diffuse of one and no specular give their colour back unchanged, and
+// one program in place of two is one less to compile and to make machine code of at start-up.
 const char* kWorldVs = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -29,17 +31,21 @@ uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
+uniform bool uLit;
 out vec2 vUv;
 out vec4 vColor;
-#ifdef LIT
 out vec3 vDiffuse;   // what multiplies the albedo
 out vec3 vSpecular;  // what is added to it
-#endif
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vUv = aUv;
     vColor = aColor;
-#ifdef LIT
+    gl_Position = uViewProj * world;
+    if (!uLit) {
+        vDiffuse = vec3(1.0);
+        vSpecular = vec3(0.0);
+        return;
+    }
     vec3 v = normalize(uCameraPos - world.xyz);
     vec3 n = normalize(uNormalMatrix * aNormal);
     float nv = dot(n, v);
@@ -58,18 +64,14 @@ void main() {
     float r = 1.0 - nv;
     vDiffuse = uAmbient + uLightColor * diffuse + vec3(r * r * r * 0.15);
     vSpecular = uLightColor * (s16 * s16 * s16 * 0.35);
-#endif
-    gl_Position = uViewProj * world;
 }
 )";
 
 const char* kWorldFs = R"(
 in vec2 vUv;
 in vec4 vColor;
-#ifdef LIT
 in vec3 vDiffuse;
 in vec3 vSpecular;
-#endif
 uniform sampler2D uTexture;
 uniform vec4 uColor;
 out vec4 fragColor;
@@ -79,15 +81,12 @@ void main() {
 #else
     vec4 base = uColor * vColor;
 #endif
-#ifdef LIT
     // Colours are authored in sRGB: light them in linear space and convert back. Gamma 2
     // (a square and a square root) stands in for 2.2: the difference does not show, and
-    // pow() per pixel is what software GL spends most of its time on.
+    // pow() per pixel is what software GL spends most of its time on. Unlit, the square root
+    // of the square gives the colour back exactly.
     vec3 lit = base.rgb * base.rgb * vDiffuse + vSpecular;
     fragColor = vec4(sqrt(lit), base.a);
-#else
-    fragColor = base;
-#endif
 }
 )";
 
@@ -134,14 +133,14 @@ void main() {
 }
 )";
 
-// World programs come lit or not, and with a texture or without: sampling costs software GL
-// as much as the lighting, and most of the scene (the water, the hoops) has no texture.
-enum ProgramId { kWorldLit, kWorldUnlit, kWorldLitPlain, kWorldUnlitPlain, kOverlay, kProgramCount };
+// World programs come with a texture or without: sampling costs software GL more than the
+// lighting, and most of the scene (the water, the hoops) has no texture.
+enum ProgramId { kWorld, kWorldPlain, kOverlay, kProgramCount };
 
 struct Program {
     GLuint id = 0;
     GLint model = -1, viewProj = -1, normalMatrix = -1, color = -1, toLight = -1, lightColor = -1, ambient = -1,
-          cameraPos = -1, texture = -1, projection = -1;
+          cameraPos = -1, texture = -1, projection = -1, lit = -1;
 };
 
 struct Resident {
@@ -207,10 +206,9 @@ struct GlBackend::State {
     std::vector<WorldVertex> staging;
     int lastWidth = 0, lastHeight = 0;
 
-    std::string Prologue(bool lit, bool textured) const {
+    std::string Prologue(bool textured) const {
         std::string p = config.gles ? "#version 300 es\nprecision highp float;\nprecision mediump sampler2D;\n"
                                     : "#version 330 core\n";
-        if (lit) p += "#define LIT 1\n";
         if (textured) p += "#define TEXTURED 1\n";
         return p;
     }
@@ -219,10 +217,9 @@ struct GlBackend::State {
         Program& p = programs[which];
         if (p.id) return p;
         bool overlay = which == kOverlay;
-        bool lit = which == kWorldLit || which == kWorldLitPlain;
-        bool textured = which == kWorldLit || which == kWorldUnlit;
-        GLuint vs = Compile(GL_VERTEX_SHADER, Prologue(lit, textured) + (overlay ? kOverlayVs : kWorldVs));
-        GLuint fs = Compile(GL_FRAGMENT_SHADER, Prologue(lit, textured) + (overlay ? kOverlayFs : kWorldFs));
+        bool textured = which == kWorld;
+        GLuint vs = Compile(GL_VERTEX_SHADER, Prologue(textured) + (overlay ? kOverlayVs : kWorldVs));
+        GLuint fs = Compile(GL_FRAGMENT_SHADER, Prologue(textured) + (overlay ? kOverlayFs : kWorldFs));
         p.id = glCreateProgram();
         glAttachShader(p.id, vs);
         glAttachShader(p.id, fs);
@@ -246,6 +243,7 @@ struct GlBackend::State {
         p.cameraPos = glGetUniformLocation(p.id, "uCameraPos");
         p.texture = glGetUniformLocation(p.id, "uTexture");
         p.projection = glGetUniformLocation(p.id, "uProjection");
+        p.lit = glGetUniformLocation(p.id, "uLit");
         glUseProgram(p.id);
         glUniform1i(p.texture, 0);
         return p;
@@ -521,21 +519,26 @@ void GlBackend::Draw(const RenderFrame& f) {
         }
         const Program* current = nullptr;
         int blend = -1;
+        int litSet = -1;  // uLit of the current program
         const Matrix4 identity;
         float identityNormal[9];
         identity.NormalMatrix(identityNormal);
         for (const DrawItem& item : f.items) {
             bool lit = item.kind == ShaderKind::Lit || item.kind == ShaderKind::TransparentLit;
-            const Program& p = item.texture ? s.Get(lit ? kWorldLit : kWorldUnlit)
-                                            : s.Get(lit ? kWorldLitPlain : kWorldUnlitPlain);
+            const Program& p = s.Get(item.texture ? kWorld : kWorldPlain);
             if (&p != current) {
                 current = &p;
+                litSet = -1;
                 glUseProgram(p.id);
                 glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, f.viewProjection.m);
                 glUniform3f(p.toLight, f.toLight.x, f.toLight.y, f.toLight.z);
                 glUniform3f(p.lightColor, f.lightColor.r, f.lightColor.g, f.lightColor.b);
                 glUniform3f(p.ambient, f.ambientColor.r, f.ambientColor.g, f.ambientColor.b);
                 glUniform3f(p.cameraPos, f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
+            }
+            if (litSet != static_cast<int>(lit)) {
+                litSet = lit;
+                glUniform1i(p.lit, lit);
             }
             int want = item.kind == ShaderKind::Additive ? 2 : (item.queue >= kQueueTransparent ? 1 : 0);
             if (want != blend) {
