@@ -64,7 +64,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     SessionOptions& o = result.options;
     CLI::App cli{"Flonkit: tap to jump the ball through the hoops."};
     cli.set_version_flag("--version", std::string("flonkit ") + FLONKIT_VERSION);
-    std::string dataDir, record, replay, screenshot;
+    std::string dataDir, record, replay, screenshot, audioOut;
     cli.add_flag("--headless", o.headless, "Run without window, GPU or audio device");
     cli.add_option_function<std::string>(
         "--seed",
@@ -92,6 +92,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         "With --autoplay: play this many runs, then quit (0: no limit)");
     cli.add_option("--record", record, "Write a recording of the session to this file");
     cli.add_option("--replay", replay, "Play a recording back")->check(CLI::ExistingFile);
+    cli.add_option("--audio-out", audioOut, "Write what the session sounds like to this WAV file");
     cli.add_flag("--engine-demo", o.engineDemo, "Show the engine demo instead of the game");
     auto* shotFile =
         cli.add_option("--screenshot", screenshot, "Write a PNG of the window to this file (at --screenshot-at)");
@@ -138,10 +139,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         if (shotAt->count() == 0) o.screenshotAt = 0;
     }
 
+    if (!audioOut.empty())
+        if (std::string why = WhyNotWritable(audioOut); !why.empty()) return refuse("--audio-out: " + why);
+
     o.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
+    o.dataDirChosen = !dataDir.empty();
     o.record = record;
     o.replay = replay;
     o.screenshot = screenshot;
+    o.audioOut = audioOut;
     result.configFile = configFile;
     return result;
 }

@@ -24,26 +24,44 @@ namespace {
 constexpr std::string_view kMagicV1 = "flonkit-replay 1";
 constexpr std::string_view kMagic = "flonkit-replay 2";
 
-const char* KindName(engine::InputEvent::Kind k) {
-    switch (k) {
-        case engine::InputEvent::Kind::PointerDown: return "down";
-        case engine::InputEvent::Kind::PointerUp: return "up";
-        case engine::InputEvent::Kind::Back: return "back";
-        case engine::InputEvent::Kind::Pause: return "pause";
-        case engine::InputEvent::Kind::Resume: return "resume";
+// An event's word in the file; keys other than the back key are "key-" and the key's name.
+std::string_view EventName(const engine::InputEvent& e) {
+    using K = engine::InputEvent::Kind;
+    switch (e.kind) {
+        case K::PointerDown: return "down";
+        case K::PointerUp: return "up";
+        case K::Back: return "back";
+        case K::Pause: return "pause";
+        case K::Resume: return "resume";
+        case K::Move: return "move";
+        case K::Wheel: return "wheel";
+        case K::Key: break;
+    }
+    switch (e.key) {
+        case engine::Key::Up: return "key-up";
+        case engine::Key::Down: return "key-down";
+        case engine::Key::Left: return "key-left";
+        case engine::Key::Right: return "key-right";
+        case engine::Key::Submit: return "key-submit";
+        case engine::Key::Pause: return "key-pause";
+        case engine::Key::Back: return "back";
     }
     return "?";
 }
 
-std::optional<engine::InputEvent::Kind> KindFrom(std::string_view s) {
+std::optional<engine::InputEvent> EventFrom(std::string_view s) {
     using K = engine::InputEvent::Kind;
-    for (K k : {K::PointerDown, K::PointerUp, K::Back, K::Pause, K::Resume})
-        if (s == KindName(k)) return k;
+    using engine::Key;
+    for (K k : {K::PointerDown, K::PointerUp, K::Back, K::Pause, K::Resume, K::Move, K::Wheel})
+        if (engine::InputEvent e{k, {}}; s == EventName(e)) return e;
+    for (Key key : {Key::Up, Key::Down, Key::Left, Key::Right, Key::Submit, Key::Pause})
+        if (engine::InputEvent e{K::Key, {}, key}; s == EventName(e)) return e;
     return std::nullopt;
 }
 
 bool IsPointer(engine::InputEvent::Kind k) {
-    return k == engine::InputEvent::Kind::PointerDown || k == engine::InputEvent::Kind::PointerUp;
+    using K = engine::InputEvent::Kind;
+    return k == K::PointerDown || k == K::PointerUp || k == K::Move;
 }
 
 // Floats travel as their exact bits, so a replay sees the very same numbers.
@@ -268,17 +286,22 @@ private:
         Recording::Event e{};
         ReplayError number = Number(w[1], e.frame);
         if (number != ReplayError::None) return number;
-        auto kind = KindFrom(w[2]);
-        if (!kind || !FromBits(w[3], e.event.position.x) || !FromBits(w[4], e.event.position.y))
-            return ReplayError::Malformed;
-        e.event.kind = *kind;
+        auto event = EventFrom(w[2]);
+        if (!event) return ReplayError::Malformed;
+        e.event = *event;
+        if (!FromBits(w[3], e.event.position.x) || !FromBits(w[4], e.event.position.y)) return ReplayError::Malformed;
         // Events come in the order of their frames, within the session's frames.
         std::int64_t previous = r_.events.empty() ? 1 : r_.events.back().frame;
         if (e.frame < previous || e.frame > kMostFrames) return ReplayError::OutOfRange;
         float x = e.event.position.x, y = e.event.position.y;
         bool onScreen = std::abs(x) <= kFarthestPointer && std::abs(y) <= kFarthestPointer;  // NaN fails
         bool placeless = std::bit_cast<std::uint32_t>(x) == 0 && std::bit_cast<std::uint32_t>(y) == 0;
-        if (IsPointer(*kind) ? !onScreen : !placeless) return ReplayError::OutOfRange;
+        // A wheel's turn is its notches in x, within what a hand turns in a frame.
+        bool turn = std::abs(x) <= kFarthestWheel && std::bit_cast<std::uint32_t>(y) == 0;
+        bool fits = IsPointer(e.event.kind)                        ? onScreen
+                    : e.event.kind == engine::InputEvent::Kind::Wheel ? turn
+                                                                      : placeless;
+        if (!fits) return ReplayError::OutOfRange;
         r_.events.push_back(e);
         return ReplayError::None;
     }
@@ -355,6 +378,26 @@ const char* Describe(ReplayError error) {
         case ReplayError::WriteFailed: return "it could not be written";
     }
     return "?";
+}
+
+void InputNotes::Note(engine::Engine& engine, std::int64_t frame, std::vector<Recording::Event>& out) {
+    const engine::Input& in = engine.GetInput();
+    using K = engine::InputEvent::Kind;
+    engine::Vector2 at = in.PointerPosition();
+    auto add = [&](K kind, engine::Vector2 position = {}, engine::Key key = engine::Key::Up) {
+        out.push_back({frame, {kind, position, key}});
+        if (IsPointer(kind)) noted_ = position;
+    };
+    auto moved = [&] { return !noted_ || std::bit_cast<std::uint64_t>(*noted_) != std::bit_cast<std::uint64_t>(at); };
+    if (auto pause = engine.PendingPause()) add(*pause ? K::Pause : K::Resume);
+    if (in.PointerDown()) add(K::PointerDown, at);
+    else if ((in.PointerHeld() || in.WheelDelta() != 0) && moved()) add(K::Move, at);
+    if (in.PointerUp()) add(K::PointerUp, at);
+    if (in.WheelDelta() != 0) add(K::Wheel, {in.WheelDelta(), 0});
+    for (engine::Key key : {engine::Key::Up, engine::Key::Down, engine::Key::Left, engine::Key::Right,
+                            engine::Key::Submit, engine::Key::Pause})
+        if (in.KeyPressed(key)) add(K::Key, {}, key);
+    if (in.BackPressed()) add(K::Back);
 }
 
 float Recording::FrameLength(std::int64_t frame) const {
@@ -556,8 +599,8 @@ void RecordingWriter::AddReading(const Recording::Reading& c) {
 }
 
 void RecordingWriter::AddEvent(const Recording::Event& e) {
-    Write("event " + std::to_string(e.frame) + " " + KindName(e.event.kind) + " " + Bits(e.event.position.x) + " " +
-          Bits(e.event.position.y) + "\n");
+    Write("event " + std::to_string(e.frame) + " " + std::string(EventName(e.event)) + " " + Bits(e.event.position.x) +
+          " " + Bits(e.event.position.y) + "\n");
 }
 
 ReplayError RecordingWriter::Flush() {

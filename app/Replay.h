@@ -34,6 +34,8 @@ inline constexpr float kShortestFrame = 1e-6f;  // seconds
 inline constexpr float kLongestFrame = 3600.0f;
 // Pointer positions are pixels in the window, which is never this large.
 inline constexpr float kFarthestPointer = 100'000.0f;
+// Wheel notches in one frame; no wheel turns this far.
+inline constexpr float kFarthestWheel = 10'000.0f;
 // A service's and an event's names are short words of letters, digits, '.', '_' and '-'.
 inline constexpr std::size_t kLongestName = 64;
 // Clock readings lie within the years a date can hold, in milliseconds since 1970; local time
@@ -92,6 +94,18 @@ struct Recording {
     float FrameLength(std::int64_t frame) const;
     // Appends `count` frames of `seconds`, joining the last span when it is the same length.
     void AddFrames(std::int64_t count, float seconds);
+};
+
+// Turns what the engine's input holds when a frame begins back into the events that made it,
+// for a recording: presses and releases where they happened, keys, the wheel, and the moves of
+// a held pointer (a drag) or of one the wheel turns over. A pointer moving with nothing held
+// is left out; nothing reads it.
+class InputNotes {
+public:
+    void Note(engine::Engine& engine, std::int64_t frame, std::vector<Recording::Event>& out);
+
+private:
+    std::optional<engine::Vector2> noted_;  // where the events noted so far leave the pointer
 };
 
 enum class ReplayError {

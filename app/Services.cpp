@@ -8,6 +8,7 @@
 #include "platform/notifications/DesktopNotifications.h"
 #include "platform/popups/DesktopPopups.h"
 #include "platform/share/DesktopShare.h"
+#include "platform/share/PicturesFolder.h"
 #include "platform/url/DesktopUrlOpener.h"
 
 namespace flonkit {
@@ -35,7 +36,7 @@ platform::DesktopAdsConfig AdsConfig(const DesktopAdsConfig& c) {
 }  // namespace
 
 void InstallDesktopServices(engine::Engine& engine, const GameConfig& config, const std::filesystem::path& dataDir,
-                            bool systemClock) {
+                            bool systemClock, bool sharesInDataDir) {
     platform::DesktopUrlOpenerConfig url;
     url.command = {config.desktop.urlOpener.command};
     url.storePage = StorePageTemplate(config.store.androidPage);
@@ -45,10 +46,12 @@ void InstallDesktopServices(engine::Engine& engine, const GameConfig& config, co
     popups.toastSeconds = static_cast<float>(config.desktop.popups.toastSeconds);
     auto& shown = engine.AddSystem<platform::DesktopPopups>(engine, popups);
 
-    // Shares land in a folder of the data directory unless the configuration names another.
-    std::filesystem::path shared = config.desktop.share.directory;
-    if (shared.empty() && !dataDir.empty()) shared = dataDir / "shared";
-    engine.AddSystem<platform::DesktopShare>(engine, platform::DesktopShareConfig{.directory = shared});
+    platform::DesktopShareConfig share{.directory = config.desktop.share.directory};
+    if (share.directory.empty() && sharesInDataDir && !dataDir.empty()) share.directory = dataDir / "shared";
+    // The pictures folder is looked up at the first share, off the frame loop: a session that
+    // shares nothing never asks.
+    if (share.directory.empty() && !sharesInDataDir) share.findDirectory = [] { return platform::FindPicturesFolder(); };
+    engine.AddSystem<platform::DesktopShare>(engine, std::move(share));
 
     auto& ads = engine.AddSystem<platform::DesktopAds>(engine, AdsConfig(config.desktop.ads));
     ads.openUrl = [&opener](const std::string& address) { opener.Open(address); };

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/AudioOut.h"
 #include "app/Bot.h"
 #include "app/EngineDemo.h"
 #include "app/Replay.h"
@@ -17,6 +18,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/backends/audio/SdlAudioDevice.h"
 #include "engine/backends/gl/GlBackend.h"
+#include "engine/backends/sdl/SdlClipboard.h"
 #include "engine/backends/sdl/Window.h"
 #include "engine/core/Simulation.h"
 #include "engine/log/Log.h"
@@ -39,16 +41,6 @@ std::string FloatBits(float f) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%08x", std::bit_cast<std::uint32_t>(f));
     return buf;
-}
-
-// Notes every input the engine receives in a frame, for a recording.
-void NoteInput(engine::Engine& engine, std::int64_t frame, RecordingWriter& out) {
-    const engine::Input& in = engine.GetInput();
-    using K = engine::InputEvent::Kind;
-    if (auto pause = engine.PendingPause()) out.AddEvent({frame, {*pause ? K::Pause : K::Resume, {}}});
-    if (in.PointerDown()) out.AddEvent({frame, {K::PointerDown, in.PointerPosition()}});
-    if (in.PointerUp()) out.AddEvent({frame, {K::PointerUp, in.PointerPosition()}});
-    if (in.BackPressed()) out.AddEvent({frame, {K::Back, {}}});
 }
 
 // How steady the window's frames came: gaps of more than one and a half frame intervals.
@@ -76,6 +68,7 @@ public:
         std::signal(SIGTERM, RequestStop);
         if (!LoadReplay()) return 2;
         if (!OpenRecording()) return 1;
+        if (!OpenAudioOut()) return 1;
         if (!OpenWindow()) return 1;  // the window comes first: the renderer's GL objects live in its context
         if (!StartSimulation()) return 1;
         AddBackends();
@@ -86,6 +79,7 @@ public:
         RunFrames();
         LogFrameSteadiness();
         FinishRecording();
+        FinishAudioOut();
         PrintSummary(summary);
         CheckReplayEnd();
         SaveProgress();
@@ -124,6 +118,25 @@ private:
             return false;
         }
         return true;
+    }
+
+    // The sound's file, like the recording's, is created before anything runs.
+    bool OpenAudioOut() {
+        if (o_.audioOut.empty()) return true;
+        audioOut_ = std::make_unique<AudioOut>();
+        std::string why;
+        if (audioOut_->Open(o_.audioOut, &why)) return true;
+        std::fprintf(stderr, "flonkit: cannot write the sound to %s: %s\n", o_.audioOut.string().c_str(), why.c_str());
+        return false;
+    }
+
+    void FinishAudioOut() {
+        if (!audioOut_) return;
+        std::string why;
+        if (audioOut_->Finish(&why)) return;
+        std::fprintf(stderr, "flonkit: could not write the sound to %s (%s); what was written is in %s\n",
+                     o_.audioOut.string().c_str(), why.c_str(), PartialPath(o_.audioOut).string().c_str());
+        exitCode_ = 1;
     }
 
     // False (with a message) when a window was wanted and cannot be had: a game nobody sees is
@@ -196,9 +209,13 @@ private:
             engine.AddSystem<engine::AudioSystem>(engine, std::make_unique<engine::SdlAudioDevice>(),
                                                   engine::AudioSystemConfig{.openInBackground = true});
             renderer.AddOverlayProvider(&engine.SystemOf<engine::UiSystem>());
+            engine.AddSystem<engine::SdlClipboard>();
         } else {
             engine.SystemOf<engine::Renderer>().SetCollectUnshownFrames(false);
+            // Headless the frames mix the sound themselves, in step with game time.
+            if (audioOut_) engine.AddSystem<engine::AudioSystem>(engine);
         }
+        if (audioOut_) audioOut_->Start(engine.SystemOf<engine::AudioSystem>());
     }
 
     // The services as a player meets them on the desktop, also headless (where nobody sees
@@ -206,7 +223,7 @@ private:
     // installs, and the recorded answers reach the game in their place.
     void AddServices() {
         if (replaying_ || o_.engineDemo) return;
-        InstallDesktopServices(sim_->GetEngine(), o_.config, config_.dataDir, config_.systemClock);
+        InstallDesktopServices(sim_->GetEngine(), o_.config, config_.dataDir, config_.systemClock, o_.dataDirChosen);
     }
 
     // The recording's header: what the session starts from.
@@ -259,7 +276,10 @@ private:
         }
         bot_.emplace(config_.seed);
         sim_->beforeFrame = [this](std::int64_t frame) {
-            if (writer_) NoteInput(sim_->GetEngine(), frame, *writer_);
+            if (!writer_) return;
+            noted_.clear();
+            inputNotes_.Note(sim_->GetEngine(), frame, noted_);
+            for (const Recording::Event& e : noted_) writer_->AddEvent(e);
         };
     }
 
@@ -294,6 +314,7 @@ private:
             }
             if (writer_) writer_->AddFrames(1, seconds);
             sim_->StepFrame(seconds);
+            if (audioOut_) audioOut_->AfterFrame();
             FlushRecordingIfDue();
             TakeScreenshotIfDue();
             PresentFrame();
@@ -498,8 +519,11 @@ private:
     Recording replay_;
     std::size_t replayEvent_ = 0;  // the next recorded event to hand over
     std::unique_ptr<RecordingWriter> writer_;
+    InputNotes inputNotes_;
+    std::vector<Recording::Event> noted_;  // this frame's, reused
     std::chrono::steady_clock::time_point lastFlush_;
     bool writeFailureNoted_ = false;
+    std::unique_ptr<AudioOut> audioOut_;
     // Declared before the simulation so that the simulation (and its settings flush) goes first.
     std::unique_ptr<engine::Window> window_;
     engine::SimulationConfig config_;

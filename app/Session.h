@@ -19,10 +19,14 @@ struct SessionOptions {
     double quitAfter = 0;   // seconds of game time (0: no limit)
     std::optional<std::uint64_t> seed;
     std::filesystem::path dataDir;
+    // False when dataDir is the player's default one (no --data-dir): shares then go to the
+    // pictures folder; a chosen data folder (tests, tools) keeps them in its `shared/`.
+    bool dataDirChosen = true;
     std::filesystem::path record;  // write a recording here
     std::filesystem::path replay;  // play this recording back
     std::filesystem::path screenshot;  // with screenshotAt: a PNG of the window at that game time
     double screenshotAt = -1;
+    std::filesystem::path audioOut;  // write what the session sounds like here (WAV)
     GameConfig config;  // identifiers, servers and the desktop services' behaviour
 };
 

@@ -12,6 +12,7 @@ packages=(
   fonts-dejavu-core tzdata
   xvfb xauth libgl1-mesa-dri
   xdotool
+  desktop-file-utils
   time
 )
 lock_wait_seconds=300

@@ -1,6 +1,7 @@
 #include "engine/audio/AudioSystem.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/core/Engine.h"
@@ -64,6 +65,7 @@ void AudioSystem::WarnOpenFailed(const AudioDevice& device, AudioDeviceStatus st
 
 void AudioSystem::AdoptOpenedDevice() {
     opener_.join();
+    SettleHeldVoices(true);
     if (openStatus_ != AudioDeviceStatus::Ok) {
         WarnOpenFailed(*opening_, openStatus_);
         failed_ = std::move(opening_);
@@ -79,8 +81,47 @@ void AudioSystem::AdoptOpenedDevice() {
     Log().info("audio: {} output at {} Hz", device_->Name(), mixer_->SampleRate());
 }
 
+void AudioSystem::SettleHeldVoices(bool release) {
+    const double now = engine_.GetTime().UnscaledTime();
+    for (std::size_t i = 0; i < slotsInUse_; ++i) {
+        Slot& s = slots_[i];
+        if (!s.held) continue;
+        const bool looping = s.own && s.sentLoop;
+        if (!looping && now - s.askedAt > kLatestHeldEffect && Sounding({static_cast<int>(i), s.serial})) {
+            Log().debug("audio: '{}' waited {:.2f} s for the output to open; dropped", s.clip->Name(),
+                        now - s.askedAt);
+            StopVoice({static_cast<int>(i), s.serial});
+        }
+        if (release || !s.owner) s.held = false;
+    }
+}
+
 void AudioSystem::RenderThunk(void* user, float* stereo, int frames) {
-    static_cast<AudioSystem*>(user)->mixer_->Render(stereo, frames);
+    auto* self = static_cast<AudioSystem*>(user);
+    self->mixer_->Render(stereo, frames);
+    if (self->ringOn_.load(std::memory_order_acquire)) self->CopyToRing(stereo, frames);
+}
+
+void AudioSystem::CopyToRing(const float* stereo, int frames) {
+    const std::size_t size = ring_.size();
+    const std::size_t head = ringHead_.load(std::memory_order_relaxed);
+    const std::size_t tail = ringTail_.load(std::memory_order_acquire);
+    const std::size_t wanted = static_cast<std::size_t>(frames) * Mixer::kChannels;
+    // Whole frames only, so left and right never swap after a loss.
+    std::size_t room = (size - (head - tail)) / Mixer::kChannels * Mixer::kChannels;
+    std::size_t n = std::min(wanted, room);
+    for (std::size_t i = 0; i < n; ++i) ring_[(head + i) & (size - 1)] = stereo[i];
+    ringHead_.store(head + n, std::memory_order_release);
+    if (n < wanted) ringLost_.fetch_add(wanted - n, std::memory_order_relaxed);
+}
+
+void AudioSystem::DrainRing() {
+    if (ring_.empty()) return;
+    const std::size_t size = ring_.size();
+    const std::size_t tail = ringTail_.load(std::memory_order_relaxed);
+    const std::size_t head = ringHead_.load(std::memory_order_acquire);
+    for (std::size_t i = tail; i != head; ++i) capture_.push_back(ring_[i & (size - 1)]);
+    ringTail_.store(head, std::memory_order_release);
 }
 
 void AudioSystem::Send(const MixCommand& command) {
@@ -101,6 +142,7 @@ void AudioSystem::Reap() {
             s.clip.reset();
             s.owner = nullptr;
             s.busy = false;
+            s.held = false;
         }
     }
     while (slotsInUse_ > 0 && !slots_[slotsInUse_ - 1].busy) --slotsInUse_;
@@ -161,7 +203,20 @@ void AudioSystem::AfterUpdate() {
         Send({.kind = MixCommand::Kind::SetSuspended, .flag = background});
     }
     SyncVoices();
-    if (device_->PullsOnItsOwnThread()) return;
+    if (device_->PullsOnItsOwnThread()) {
+        if (capturing_) DrainRing();
+        return;
+    }
+    if (opening_) {
+        // Nothing is heard until the device is open: the voices keep their start.
+        SettleHeldVoices(false);
+        while (!pending_.empty()) {
+            mixer_->ApplyCommands();
+            FlushPending();
+        }
+        frameDebt_ = 0;
+        return;
+    }
     // Unscaled time: sound runs on while the game is slowed or stopped.
     frameDebt_ += static_cast<double>(engine_.GetTime().UnscaledDeltaTime()) * mixer_->SampleRate();
     // A hair of tolerance: 0.01f s is 479.99998 frames at 48 kHz, and is meant as 480.
@@ -180,7 +235,7 @@ void AudioSystem::AfterUpdate() {
 }
 
 std::vector<float> AudioSystem::MixFrames(int frames) {
-    if (device_->PullsOnItsOwnThread()) return {};
+    if (device_->PullsOnItsOwnThread() || opening_) return {};
     SyncVoices();
     MixNow(frames);
     return scratch_;
@@ -189,6 +244,26 @@ std::vector<float> AudioSystem::MixFrames(int frames) {
 void AudioSystem::StartCapture() {
     capture_.clear();
     capturing_ = true;
+    if (ring_.empty()) {
+        // Sized once for the fastest rate a device is likely to settle on; never freed while a
+        // device thread may write to it.
+        auto wanted = static_cast<std::size_t>(kCaptureRingSeconds * std::max(mixer_->SampleRate(), 96000)) *
+                      Mixer::kChannels;
+        ring_.resize(std::bit_ceil(wanted));
+    }
+    ringTail_.store(ringHead_.load(std::memory_order_acquire), std::memory_order_release);
+    ringOn_.store(true, std::memory_order_release);
+}
+
+void AudioSystem::StopCapture() {
+    ringOn_.store(false, std::memory_order_release);
+    capturing_ = false;
+}
+
+void AudioSystem::TakeCapture(std::vector<float>& into) {
+    if (device_->PullsOnItsOwnThread() && capturing_) DrainRing();
+    into.swap(capture_);
+    capture_.clear();
 }
 
 void AudioSystem::SetListenerVolume(float volume) { listenerVolume_ = std::clamp(volume, 0.0f, 1.0f); }
@@ -217,6 +292,11 @@ void AudioSystem::Add(AudioListener* listener) {
 }
 void AudioSystem::Remove(AudioListener* listener) { Erase(listeners_, listener); }
 
+void AudioSystem::HearThrough(AudioListener& listener) {
+    auto it = std::find(listeners_.begin(), listeners_.end(), &listener);
+    if (it != listeners_.end()) std::rotate(listeners_.begin(), it, it + 1);
+}
+
 VoiceHandle AudioSystem::StartVoice(AudioSource& owner, const AudioClipRef& clip, float scale, bool own,
                                     double startSeconds) {
     if (!clip) return {};
@@ -241,6 +321,8 @@ VoiceHandle AudioSystem::StartVoice(AudioSource& owner, const AudioClipRef& clip
     s.serial = nextSerial_++;
     if (nextSerial_ == 0) nextSerial_ = 1;  // 0 means "never played"
     s.sentLoop = own && owner.loop;
+    s.held = opening_ != nullptr;
+    s.askedAt = engine_.GetTime().UnscaledTime();
     owner.gain_ = HeardGain(owner);
     s.sentGain = owner.gain_ * scale;
     double position = std::max(0.0, startSeconds) * clip->Frequency();

@@ -3,8 +3,10 @@
 // voices' gains up to date (volume, roll-off, listener volume) and, on the null device, mixes
 // the frame's worth of samples measured in unscaled time: the time scale never slows or
 // stops sound; only the global pause (SetPaused) and the application going to the background do.
-// A real device can be opened on a worker thread: the null device plays meanwhile, and the
-// device takes over the same voices at the first frame after it is open.
+// A real device can be opened on a worker thread: meanwhile every voice asked for is held at
+// its start, and the device takes the held voices over at the first frame after it is open,
+// so the first effects of a session are heard late rather than lost. An effect held for longer
+// than kLatestHeldEffect is dropped instead: by then it belongs to a moment that has passed.
 #pragma once
 
 #include <atomic>
@@ -29,9 +31,14 @@ struct AudioSystemConfig {
     int voiceCapacity = 128;     // own clips and one-shots playing at once, all sources together
     int commandCapacity = 4096;  // commands in flight to the mixer; more wait on the game's side
     // Open the device (its Open) on a worker thread so that a slow driver does not hold up the
-    // first frames; until it is open, and for good if it fails, the null device plays.
+    // first frames; until it is open the voices wait, and for good if it fails, the null
+    // device plays.
     bool openInBackground = false;
 };
+
+// Seconds of unscaled time an effect (a voice that does not loop) may wait for the device to
+// open; a click heard later than this no longer goes with what the player did.
+inline constexpr double kLatestHeldEffect = 0.5;
 
 class AudioSystem final : public System {
 public:
@@ -68,15 +75,27 @@ public:
 
     // Null device only: brings the voices up to date and mixes `frames` stereo frames now,
     // returned interleaved (L R) and appended to the capture while capturing. With a device
-    // that has its own thread it returns nothing.
+    // that has its own thread, or while one opens (the voices wait), it returns nothing.
     std::vector<float> MixFrames(int frames);
-    // Records everything the null device mixes from now on (frame mixing and MixFrames).
+    // Records everything the null device mixes from now on (frame mixing and MixFrames), and
+    // what a device with its own thread pulls: its thread copies each block into a ring of
+    // kCaptureRingSeconds that the game's thread empties into the capture after each frame (a
+    // frame later than that loses the oldest samples, counted by CaptureLost).
     void StartCapture();
-    void StopCapture() { capturing_ = false; }
+    void StopCapture();
     const std::vector<float>& Capture() const { return capture_; }
+    // Moves what was captured so far into `into` (replacing what it held) and starts the
+    // capture afresh, so that a long one can go to a file as it grows.
+    void TakeCapture(std::vector<float>& into);
+    // Samples a device's thread could not put into the ring.
+    std::uint64_t CaptureLost() const { return ringLost_.load(std::memory_order_relaxed); }
+    static constexpr double kCaptureRingSeconds = 2;
 
-    // The listener sources are heard by, or nullptr.
+    // The listener sources are heard by, or nullptr: the first switched on, unless
+    // HearThrough chose another.
     AudioListener* ActiveListener() const { return listeners_.empty() ? nullptr : listeners_.front(); }
+    // Makes a switched-on listener the one sources are heard by (while it stays on).
+    void HearThrough(AudioListener& listener);
     // Voices sounding or held (own clips and one-shots), as far as the game's side knows.
     int ActiveVoiceCount() const;
 
@@ -106,6 +125,8 @@ private:
         bool busy = false;
         bool own = false;
         bool sentLoop = false;
+        bool held = false;      // asked for while the device opened: not heard yet
+        double askedAt = 0;     // unscaled seconds when it was asked for
     };
 
     static void RenderThunk(void* user, float* stereo, int frames);
@@ -113,6 +134,9 @@ private:
     // Game thread, between frames: hands the rendering over to the device opened in the
     // background, or keeps the null device if it failed.
     void AdoptOpenedDevice();
+    // Stops the held effects asked for more than kLatestHeldEffect ago, and with `release`
+    // lets the rest go to whichever device plays from now on.
+    void SettleHeldVoices(bool release);
     void Send(const MixCommand& command);
     void FlushPending();
     void Reap();
@@ -120,6 +144,10 @@ private:
     void SyncVoices();
     float HeardGain(const AudioSource& source) const;
     void MixNow(int frames);
+    // Device thread: copies a pulled block into the ring while capturing.
+    void CopyToRing(const float* stereo, int frames);
+    // Game thread: empties the ring into the capture.
+    void DrainRing();
 
     Engine& engine_;
     AudioSystemConfig config_;
@@ -144,6 +172,12 @@ private:
     bool suspended_ = false;
     bool capturing_ = false;
     bool warnedFull_ = false;
+    // The ring between a device's thread (writes at ringHead_) and the game's (reads at ringTail_).
+    std::vector<float> ring_;
+    std::atomic<std::size_t> ringHead_{0};
+    std::atomic<std::size_t> ringTail_{0};
+    std::atomic<std::uint64_t> ringLost_{0};
+    std::atomic<bool> ringOn_{false};
 };
 
 }  // namespace engine

@@ -26,12 +26,14 @@ constexpr std::uint16_t kFloat = 3;
 
 }  // namespace
 
-WavStatus WriteWav(const std::vector<float>& interleaved, int channels, int sampleRate,
-                   const std::filesystem::path& path) {
-    if (channels < 1 || channels > 8 || sampleRate <= 0 || interleaved.size() % static_cast<std::size_t>(channels))
-        return WavStatus::BadArguments;
-    const auto dataBytes = static_cast<std::uint32_t>(interleaved.size() * sizeof(float));
+namespace {
+bool ValidLayout(int channels, int sampleRate) { return channels >= 1 && channels <= 8 && sampleRate > 0; }
+
+// The 32-bit float header for `frames` frames: RIFF, fmt, fact and the data chunk's head.
+std::vector<char> FloatHeader(int channels, int sampleRate, std::uint32_t frames) {
+    const std::uint32_t dataBytes = frames * static_cast<std::uint32_t>(channels) * 4;
     std::vector<char> head;
+    head.reserve(56);  // the whole header: no growth on the way
     PutTag(head, "RIFF");
     Put32(head, 4 + (8 + 16) + (8 + 4) + (8 + dataBytes));
     PutTag(head, "WAVE");
@@ -45,9 +47,20 @@ WavStatus WriteWav(const std::vector<float>& interleaved, int channels, int samp
     Put16(head, 32);
     PutTag(head, "fact");  // float files carry their frame count
     Put32(head, 4);
-    Put32(head, static_cast<std::uint32_t>(interleaved.size() / static_cast<std::size_t>(channels)));
+    Put32(head, frames);
     PutTag(head, "data");
     Put32(head, dataBytes);
+    return head;
+}
+}  // namespace
+
+WavStatus WriteWav(const std::vector<float>& interleaved, int channels, int sampleRate,
+                   const std::filesystem::path& path) {
+    if (!ValidLayout(channels, sampleRate) || interleaved.size() % static_cast<std::size_t>(channels))
+        return WavStatus::BadArguments;
+    const auto dataBytes = static_cast<std::uint32_t>(interleaved.size() * sizeof(float));
+    std::vector<char> head =
+        FloatHeader(channels, sampleRate, static_cast<std::uint32_t>(interleaved.size() / static_cast<std::size_t>(channels)));
 
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) return WavStatus::CannotOpen;
@@ -107,6 +120,58 @@ AudioClipRef LoadWavClip(const std::filesystem::path& path, std::string name) {
     WavData wav = ReadWav(path);
     if (wav.status != WavStatus::Ok) return nullptr;
     return AudioClip::FromFloat(std::move(name), std::move(wav.samples), wav.channels, wav.sampleRate);
+}
+
+WavFileWriter::~WavFileWriter() = default;
+
+WavStatus WavFileWriter::Open(const std::filesystem::path& path, int channels, int sampleRate) {
+    if (!ValidLayout(channels, sampleRate)) return WavStatus::BadArguments;
+    channels_ = channels;
+    sampleRate_ = sampleRate;
+    frames_ = 0;
+    full_ = false;
+    out_ = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::trunc);
+    if (!*out_) {
+        out_.reset();
+        return WavStatus::CannotOpen;
+    }
+    std::vector<char> head = FloatHeader(channels, sampleRate, 0);
+    out_->write(head.data(), static_cast<std::streamsize>(head.size()));
+    return *out_ ? WavStatus::Ok : WavStatus::WriteFailed;
+}
+
+WavStatus WavFileWriter::Append(const float* interleaved, std::size_t count) {
+    if (!out_) return WavStatus::CannotOpen;
+    if (count % static_cast<std::size_t>(channels_)) return WavStatus::BadArguments;
+    std::uint64_t frames = count / static_cast<std::size_t>(channels_);
+    std::uint64_t room = (kMaxDataBytes / (static_cast<std::uint64_t>(channels_) * 4)) - frames_;
+    if (frames > room) {
+        frames = room;
+        full_ = true;
+    }
+    out_->write(reinterpret_cast<const char*>(interleaved),
+                static_cast<std::streamsize>(frames * static_cast<std::uint64_t>(channels_) * 4));
+    frames_ += frames;
+    return *out_ ? WavStatus::Ok : WavStatus::WriteFailed;
+}
+
+WavStatus WavFileWriter::Flush() {
+    if (!out_) return WavStatus::CannotOpen;
+    std::vector<char> head = FloatHeader(channels_, sampleRate_, static_cast<std::uint32_t>(frames_));
+    out_->seekp(0);
+    out_->write(head.data(), static_cast<std::streamsize>(head.size()));
+    out_->seekp(0, std::ios::end);
+    out_->flush();
+    return *out_ ? WavStatus::Ok : WavStatus::WriteFailed;
+}
+
+WavStatus WavFileWriter::Finish() {
+    if (!out_) return WavStatus::CannotOpen;
+    Flush();
+    out_->close();
+    bool ok = !out_->fail();
+    out_.reset();
+    return ok ? WavStatus::Ok : WavStatus::WriteFailed;
 }
 
 }  // namespace engine

@@ -83,6 +83,9 @@ void Simulation::Apply(const InputEvent& e) {
         case InputEvent::Kind::Back: in.PressBack(); break;
         case InputEvent::Kind::Pause: engine_->SetApplicationPaused(true); break;
         case InputEvent::Kind::Resume: engine_->SetApplicationPaused(false); break;
+        case InputEvent::Kind::Key: in.PressKey(e.key); break;
+        case InputEvent::Kind::Move: in.MovePointer(e.position); break;
+        case InputEvent::Kind::Wheel: in.Scroll(e.position.x); break;
     }
 }
 
@@ -95,6 +98,12 @@ void Simulation::Tap(Vector2 pixels) {
     Schedule(FrameCount() + 2, {InputEvent::Kind::PointerUp, pixels});
 }
 void Simulation::PressBack() { Schedule(FrameCount() + 1, {InputEvent::Kind::Back, {}}); }
+void Simulation::PressKey(Key key) {
+    if (key == Key::Back) return PressBack();
+    Schedule(FrameCount() + 1, {InputEvent::Kind::Key, {}, key});
+}
+void Simulation::MovePointer(Vector2 pixels) { Schedule(FrameCount() + 1, {InputEvent::Kind::Move, pixels}); }
+void Simulation::Scroll(float notches) { Schedule(FrameCount() + 1, {InputEvent::Kind::Wheel, {notches, 0}}); }
 void Simulation::SendToBackground() { Schedule(FrameCount() + 1, {InputEvent::Kind::Pause, {}}); }
 void Simulation::BringToForeground() { Schedule(FrameCount() + 1, {InputEvent::Kind::Resume, {}}); }
 

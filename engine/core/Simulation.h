@@ -32,11 +32,13 @@ struct SimulationConfig {
     Clock* clock = nullptr;
 };
 
-// One scripted input event.
+// One scripted input event. Move: the held pointer moved there (a drag); Wheel: the wheel
+// turned by position.x notches over the pointer; Key: a named key other than Back.
 struct InputEvent {
-    enum class Kind : std::uint8_t { PointerDown, PointerUp, Back, Pause, Resume };
+    enum class Kind : std::uint8_t { PointerDown, PointerUp, Back, Pause, Resume, Key, Move, Wheel };
     Kind kind;
     Vector2 position;  // pixels from the bottom-left, for pointer events
+    Key key = Key::Up;  // for Key
 };
 
 class Simulation {
@@ -75,6 +77,12 @@ public:
     // A tap: pressed in the next frame, released in the one after.
     void Tap(Vector2 pixels);
     void PressBack();
+    // A named key pressed in the next frame (Key::Back is PressBack).
+    void PressKey(Key key);
+    // The pointer moves there in the next frame (held: a drag).
+    void MovePointer(Vector2 pixels);
+    // The wheel turns by `notches` (positive away from the player) over the pointer.
+    void Scroll(float notches);
     void SendToBackground();
     void BringToForeground();
     // Input for a given frame number (as counted by Time::FrameCount).

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
 
 #include "engine/render/Image.h"
+#include "engine/render/Painters.h"
 
 namespace engine {
 
@@ -19,17 +19,20 @@ public:
     // only for what the first frame shows.
     Texture(std::function<Image()> paint, std::string name) : paint_(std::move(paint)), name_(std::move(name)) {}
 
-    // Starts painting a lazily painted texture on a worker thread now, so that its first use
-    // finds the pixels ready or waits only for the rest. The painter must touch nothing shared.
-    // Does nothing if there is nothing left to paint.
+    // Queues a lazily painted texture for the shared painter threads now, so that its first use
+    // finds the pixels ready, waits only for the rest, or paints them itself if no painter has
+    // started. The painter must touch nothing shared. Does nothing if nothing is left to paint.
     void PaintInBackground() {
         if (!paint_) return;
-        pending_ = std::async(std::launch::async, std::move(paint_));
+        pending_ = PaintLater(std::move(paint_));
         paint_ = nullptr;
     }
 
     const Image& Pixels() const {
-        if (pending_.valid()) image_ = pending_.get();
+        if (pending_) {
+            image_ = pending_->Take();
+            pending_.reset();
+        }
         if (paint_) {
             image_ = paint_();
             paint_ = nullptr;
@@ -38,12 +41,12 @@ public:
     }
     int Width() const { return Pixels().width; }
     int Height() const { return Pixels().height; }
-    bool Painted() const { return !paint_ && !pending_.valid(); }
+    bool Painted() const { return !paint_ && !pending_; }
     const std::string& Name() const { return name_; }
     // Replaces the pixels; the backend uploads them again before the next draw.
     void SetPixels(Image image) {
-        if (pending_.valid()) pending_.wait();  // the painter must not outlive what it paints into
-        pending_ = {};
+        if (pending_) pending_->Take();  // the painter must not outlive what it paints into
+        pending_.reset();
         paint_ = nullptr;
         image_ = std::move(image);
         ++version_;
@@ -59,7 +62,7 @@ public:
 
 private:
     mutable std::function<Image()> paint_;
-    mutable std::future<Image> pending_;
+    mutable std::shared_ptr<PaintJob> pending_;
     mutable Image image_;
     std::string name_;
     std::uint64_t version_ = 1;

@@ -13,6 +13,7 @@
 #include "engine/ui/UiRect.h"         // UiRect, UiRectDef: anchors, pivot, size, position
 #include "engine/ui/UiScreen.h"       // UiScreen, UiInputReceiver
 #include "engine/ui/UiScrollView.h"   // UiScrollView: drag, wheel, inertia, clamping, clipping
-#include "engine/ui/UiSystem.h"       // UiSystem: scaling, layout, drawing, input, animation speed
+#include "engine/ui/UiSoundController.h" // UiSoundController: the kit's interface sounds and their listener
+#include "engine/ui/UiSystem.h"       // UiSystem: scaling, layout, drawing, input, key focus, animation speed
 #include "engine/ui/UiText.h"         // UiText: labels rasterised on change
 #include "engine/ui/UiTypes.h"        // UiBounds, TextAnchor

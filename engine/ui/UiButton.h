@@ -2,6 +2,8 @@
 // button while it can be clicked (its component enabled, interactable, and every group above
 // interactable). While held under the pointer the button's image is tinted and the element
 // shrinks a little; a button that cannot be clicked draws its image in the disabled tint.
+// Without a pointer, the arrow keys move a focus between buttons and Submit clicks the one
+// focused (see UiSystem).
 #pragma once
 
 #include <functional>
@@ -20,13 +22,18 @@ public:
     // A copy keeps the listeners (they are part of the template's wiring) and the looks.
     UiButton(const UiButton& o)
         : Component(o), interactable(o.interactable), normalColor(o.normalColor), pressedColor(o.pressedColor),
-          disabledColor(o.disabledColor), pressedScale(o.pressedScale), listeners_(o.listeners_) {}
+          disabledColor(o.disabledColor), pressedScale(o.pressedScale), navigable(o.navigable),
+          focusFirst(o.focusFirst), listeners_(o.listeners_) {}
 
     bool interactable = true;
     Color normalColor = Color::White();
     Color pressedColor{0.78f, 0.78f, 0.78f, 1};
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
     float pressedScale = 0.95f;  // of the element while held
+    // The arrow keys' focus can rest on it (off: only a pointer reaches it).
+    bool navigable = true;
+    // Where the focus starts on its screen, instead of the button nearest the top-left.
+    bool focusFirst = false;
 
     void AddListener(Listener listener) { listeners_.push_back(std::move(listener)); }
     void RemoveAllListeners() { listeners_.clear(); }

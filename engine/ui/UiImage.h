@@ -32,6 +32,10 @@ public:
     Vector2 uvMax{1, 1};
     float cornerRadius = 0;     // reference units
     bool raycastTarget = true;  // taps on it stop here (and go to its button, if any above)
+    // A solid copy of the image's shape drawn just under it, shifted by `dropOffset` (reference
+    // units, right and down): a button's darker edge or a card's shadow, for one more quad.
+    Vector2 dropOffset{0, 0};
+    Color dropColor{0, 0, 0, 0};
     // Shared between images; none counts as white.
     std::shared_ptr<UiMaterial> material;
 

@@ -95,6 +95,22 @@ void UiScrollView::Scroll(float notches) {
     Clamp();
 }
 
+void UiScrollView::Reveal(const UiBounds& target, const UiBounds& viewport) {
+    UiRect* rect = ContentRect(content);
+    if (!rect) return;
+    auto shift = [](float lo, float hi, float vlo, float vhi) {
+        if (hi - lo > vhi - vlo || lo < vlo) return vlo - lo;  // too tall: its start shows
+        if (hi > vhi) return vhi - hi;
+        return 0.0f;
+    };
+    // Pixels grow up and right, as the content's position does.
+    Vector2 delta{shift(target.min.x, target.max.x, viewport.min.x, viewport.max.x),
+                  -shift(-target.max.y, -target.min.y, -viewport.max.y, -viewport.min.y)};
+    velocity_ = {};
+    rect->SetAnchoredPosition(rect->AnchoredPosition() + Mask(delta / pixelsPerUnit_));
+    Clamp();
+}
+
 void UiScrollView::Glide(float dt) {
     if (velocity_.x == 0 && velocity_.y == 0) return;
     UiRect* rect = ContentRect(content);

@@ -42,6 +42,8 @@ private:
     void EndDrag();
     void Scroll(float notches);
     void Glide(float dt);
+    // Moves the content the least that brings `target` inside `viewport` (both pixels).
+    void Reveal(const UiBounds& target, const UiBounds& viewport);
     // Moves the content back within bounds; the viewport's own rectangle is from the last layout.
     void Clamp();
     Vector2 Mask(Vector2 v) const { return {horizontal ? v.x : 0, vertical ? v.y : 0}; }

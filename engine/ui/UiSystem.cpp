@@ -267,6 +267,7 @@ void UiSystem::HandlePointer() {
     };
 
     if (in.PointerDown()) {
+        focusShown_ = false;  // the player has a pointer in hand again
         if (UiButton* old = pressButton_.Get()) old->pressed_ = false;
         const Node* n = HitNode(p);
         UiButton* b = n ? FindUp<UiButton>(n->object) : nullptr;
@@ -308,10 +309,112 @@ void UiSystem::HandlePointer() {
 
 void UiSystem::Dispatch(UiButton& button) { button.Click(); }
 
+std::vector<UiSystem::Target> UiSystem::FocusTargets() const {
+    std::vector<Target> out;
+    std::size_t top = sorted_.size();
+    while (top-- > 0 && !sorted_[top]->ReceivesInput()) {}
+    if (top >= sorted_.size()) return out;
+    for (const Node& n : nodes_) {
+        if (static_cast<std::size_t>(n.screen) != top || !n.raycast) continue;
+        UiButton* b = FindUp<UiButton>(n.object);
+        if (!b || !b->navigable || !b->IsInteractable()) continue;
+        if (std::any_of(out.begin(), out.end(), [b](const Target& t) { return t.button == b; })) continue;
+        const UiRect* r = b->Object().GetComponent<UiRect>();
+        out.push_back({b, r && r->LaidOut() ? r->PixelRect() : n.pixels});
+    }
+    return out;
+}
+
+namespace {
+
+template <class T>
+const T* TargetOf(const std::vector<T>& targets, const UiButton* button) {
+    for (const T& t : targets)
+        if (t.button == button) return &t;
+    return nullptr;
+}
+
+// Where the focus starts: the button its screen chose, else the one nearest the top-left.
+template <class T>
+const T* FirstTarget(const std::vector<T>& targets, float screenHeight) {
+    const T* best = nullptr;
+    float bestDistance = 0;
+    for (const T& t : targets) {
+        if (t.button->focusFirst) return &t;
+        float d = (t.pixels.Center() - Vector2{0, screenHeight}).Length();
+        if (!best || d < bestDistance) best = &t, bestDistance = d;
+    }
+    return best;
+}
+
+// The nearest button in the arrow's direction from `from`: a step straight along the arrow
+// counts half as much as one across it, so the focus keeps to its row or column.
+template <class T>
+const T* NextTarget(const std::vector<T>& targets, const T& from, Vector2 direction) {
+    const T* best = nullptr;
+    float bestScore = 0;
+    Vector2 c0 = from.pixels.Center();
+    for (const T& t : targets) {
+        Vector2 d = t.pixels.Center() - c0;
+        float along = d.x * direction.x + d.y * direction.y;
+        float across = std::fabs(d.x * direction.y - d.y * direction.x);
+        if (along < 1) continue;  // beside or behind
+        float score = along + 2 * across;
+        if (!best || score < bestScore) best = &t, bestScore = score;
+    }
+    return best;
+}
+
+}  // namespace
+
+void UiSystem::MoveFocusTo(UiButton* button, const std::vector<Target>& targets) {
+    if (!focusShown_) focusClock_ = 0;
+    focus_ = button;
+    focusShown_ = button != nullptr;
+    if (!button) return;
+    // A button scrolled out of sight comes into view.
+    UiScrollView* sv = FindUp<UiScrollView>(&button->Object());
+    const UiRect* viewport = sv ? sv->Object().GetComponent<UiRect>() : nullptr;
+    if (const Target* t = TargetOf(targets, button); t && viewport && viewport->LaidOut())
+        sv->Reveal(t->pixels, viewport->PixelRect());
+}
+
+void UiSystem::HandleKeys() {
+    Input& in = engine_.GetInput();
+    struct Arrow {
+        Key key;
+        Vector2 direction;
+    };
+    static constexpr Arrow kArrows[] = {{Key::Up, {0, 1}}, {Key::Down, {0, -1}}, {Key::Left, {-1, 0}}, {Key::Right, {1, 0}}};
+    const Arrow* arrow = nullptr;
+    for (const Arrow& a : kArrows)
+        if (in.KeyPressed(a.key)) arrow = &a;
+    bool submit = in.KeyPressed(Key::Submit);
+    if (!focusShown_ && !arrow && !submit) return;
+
+    std::vector<Target> targets = FocusTargets();
+    const Target* at = focusShown_ ? TargetOf(targets, focus_.Get()) : nullptr;
+    if (!at) {
+        // Shown for the first time, or its button went: the top screen's first button (the
+        // key that showed it does nothing more).
+        const Target* first = FirstTarget(targets, screenPixels_.y);
+        MoveFocusTo(first ? first->button : nullptr, targets);
+        return;
+    }
+    if (arrow) {
+        if (const Target* next = NextTarget(targets, *at, arrow->direction)) MoveFocusTo(next->button, targets);
+        return;
+    }
+    if (submit) Dispatch(*at->button);
+}
+
 void UiSystem::AfterUpdate() {
     Layout();
     HandlePointer();
+    HandleKeys();
     float dt = engine_.GetTime().UnscaledDeltaTime();
+    focusClock_ += dt;
+    engine_.GetInput().SetFocusShown(FocusedButton() != nullptr);
     for (UiScrollView* sv : scrollViews_)
         if (sv->IsActiveAndEnabled() && !sv->dragging_) sv->Glide(dt);
     for (UiAnimation* a : animations_)
@@ -322,10 +425,21 @@ void UiSystem::AfterUpdate() {
 
 void UiSystem::DrawOverlay(Overlay2D& overlay) {
     Layout();
-    for (const Node& n : nodes_) {
+    // The ring goes over its own screen, under any drawn above it.
+    const Node* focusNode = nullptr;
+    if (UiButton* b = FocusedButton(); b && b->IsInteractable())
+        for (const Node& n : nodes_)
+            if (FindUp<UiButton>(n.object) == b) {
+                focusNode = &n;
+                break;
+            }
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+        const Node& n = nodes_[i];
         if (n.image) DrawImage(overlay, n);
         if (n.text) DrawText(overlay, n);
         if (n.particles) DrawParticles(overlay, n);
+        bool screenEnds = i + 1 == nodes_.size() || nodes_[i + 1].screen != n.screen;
+        if (focusNode && screenEnds && n.screen == focusNode->screen) DrawFocus(overlay, *focusNode);
     }
 }
 
@@ -353,6 +467,66 @@ void UiSystem::DrawParticles(Overlay2D& overlay, const Node& n) const {
     }
 }
 
+namespace {
+
+// A white ring with dark edges in a 64 x 64 picture, drawn in nine slices: its quarters make
+// the corners of a rounded frame of any size, its middle rows and columns the sides.
+constexpr float kRingTexels = 64, kRingRadius = 28, kRingBand = 6;
+
+Image PaintFocusRing() {
+    int n = static_cast<int>(kRingTexels);
+    Image image(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            float r = Vector2{x + 0.5f - n * 0.5f, y + 0.5f - n * 0.5f}.Length();
+            float outside = r - kRingRadius, inside = kRingRadius - kRingBand - r;  // > 0 off the band
+            float off = std::max(outside, inside);
+            float band = std::clamp(0.5f - off, 0.0f, 1.0f);      // the ring, its edge smoothed
+            float edge = std::clamp(2.0f - off, 0.0f, 1.0f) * 0.45f;  // a dark line on either side
+            float a = band + edge * (1 - band);
+            float v = a > 0 ? band / a : 0;
+            image.Set(x, y, {v, v, v, a});
+        }
+    return image;
+}
+
+}  // namespace
+
+void UiSystem::DrawFocus(Overlay2D& overlay, const Node& anchor) const {
+    const UiButton& button = *FocusedButton();
+    const UiRect* rect = button.Object().GetComponent<UiRect>();
+    UiBounds r = rect && rect->LaidOut() ? rect->PixelRect() : anchor.pixels;
+    if (!focusRing_) {
+        focusRing_ = std::make_shared<Texture>(PaintFocusRing, "UiFocusRing");
+        focusRing_->repeat = false;
+    }
+    // A little outside the button, breathing slowly.
+    float pulse = 0.5f + 0.5f * std::sin(focusClock_ * 4.0f);
+    float gap = (6 + 3 * pulse) * scale_;
+    Vector2 lo = r.min - Vector2{gap, gap}, hi = r.max + Vector2{gap, gap};
+    // The corner slices at a size that makes the band about five reference units wide.
+    float corner = std::min({26 * scale_, (hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f});
+    const float xs[] = {lo.x, lo.x + corner, hi.x - corner, hi.x}, ys[] = {lo.y, lo.y + corner, hi.y - corner, hi.y};
+    const float us[] = {0, 0.5f, 0.5f, 1};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            if (i == 1 && j == 1) continue;  // nothing in the middle
+            Quad2D q;
+            q.min = {xs[i], ys[j]};
+            q.max = {xs[i + 1], ys[j + 1]};
+            if (q.max.x <= q.min.x || q.max.y <= q.min.y) continue;
+            q.texture = focusRing_.get();
+            q.uvMin = {us[i], us[j]};
+            q.uvMax = {us[i + 1], us[j + 1]};
+            q.color = Color{1, 0.86f, 0.3f, (0.8f + 0.2f * pulse) * anchor.alpha};
+            if (anchor.clipped) {
+                q.clipMin = anchor.clip.min;
+                q.clipMax = anchor.clip.max;
+            }
+            overlay.DrawQuad(q);
+        }
+}
+
 void UiSystem::DrawImage(Overlay2D& overlay, const Node& n) const {
     const UiImage& image = *n.image;
     Color c = image.EffectiveColor();
@@ -374,6 +548,17 @@ void UiSystem::DrawImage(Overlay2D& overlay, const Node& n) const {
     if (n.clipped) {
         q.clipMin = n.clip.min;
         q.clipMax = n.clip.max;
+    }
+    if (image.dropColor.a > 0 && (image.dropOffset.x != 0 || image.dropOffset.y != 0)) {
+        // The solid drop under the image (a button's darker edge), in the same shape.
+        Quad2D drop = q;
+        Vector2 shift{image.dropOffset.x * n.scale.x, -image.dropOffset.y * n.scale.y};
+        drop.min = q.min + shift;
+        drop.max = q.max + shift;
+        drop.color = image.dropColor;
+        drop.color.a *= n.alpha;
+        drop.texture = nullptr;
+        overlay.DrawQuad(drop);
     }
     overlay.DrawQuad(q);
 }

@@ -13,9 +13,18 @@
 // a screen whose input receiver is off is skipped, so a tap falls through to the screen
 // under it. Within a screen the last-drawn raycast target under the point is hit, and the
 // press goes to the nearest button and scroll view at or above it.
+//
+// Keys: the arrow keys move a focus, drawn as a ring, between the clickable buttons of the
+// topmost screen that takes input (the nearest one in the arrow's direction); the first arrow
+// (or Submit) shows it on the screen's focusFirst button, else the one nearest the top-left.
+// Submit clicks the focused button as a pointer would; a pointer press hides the focus. When
+// the focused button can no longer be clicked or another screen comes on top, the focus goes
+// to that screen's first button, or hides when it has none. A focused button in a scroll view
+// is scrolled into view.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -97,6 +106,10 @@ public:
     // drag, which cancels the press of the button under it.
     float dragThreshold = 10;
 
+    // --- Keyboard and controller focus
+    // The focused button while the focus is on show, else nullptr.
+    UiButton* FocusedButton() const { return focusShown_ ? focus_.Get() : nullptr; }
+
     // Elements laid out in the last layout (objects with an image or a label).
     std::size_t DrawnElementCount() const { return nodes_.size(); }
 
@@ -138,6 +151,16 @@ private:
     void ClampContent(UiScrollView& view, const Frame& viewport);
     const Node* HitNode(Vector2 pixels) const;
     void HandlePointer();
+    void HandleKeys();
+    // The buttons the focus may rest on, with their rectangles (pixels): of the topmost
+    // screen that takes input, in draw order.
+    struct Target {
+        UiButton* button;
+        UiBounds pixels;
+    };
+    std::vector<Target> FocusTargets() const;
+    void MoveFocusTo(UiButton* button, const std::vector<Target>& targets);
+    void DrawFocus(Overlay2D& overlay, const Node& node) const;
     void Dispatch(UiButton& button);
     void DrawImage(Overlay2D& overlay, const Node& node) const;
     void DrawText(Overlay2D& overlay, const Node& node);
@@ -164,6 +187,12 @@ private:
     Weak<UiScrollView> pressScroll_;
     Vector2 pressStart_{};
     bool pressActive_ = false;
+
+    // The focus of the arrow keys.
+    Weak<UiButton> focus_;
+    bool focusShown_ = false;
+    float focusClock_ = 0;  // unscaled seconds, for the ring's pulse
+    mutable std::shared_ptr<Texture> focusRing_;  // painted when first drawn
 };
 
 }  // namespace engine

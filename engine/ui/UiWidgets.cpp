@@ -55,7 +55,8 @@ void UiScreen::OnDisable() {
 
 UiImage::UiImage(const UiImage& o)
     : Component(o), color(o.color), sprite(o.sprite), uvMin(o.uvMin), uvMax(o.uvMax), cornerRadius(o.cornerRadius),
-      raycastTarget(o.raycastTarget), material(o.material), privateMaterial_(o.privateMaterial_) {
+      raycastTarget(o.raycastTarget), dropOffset(o.dropOffset), dropColor(o.dropColor), material(o.material),
+      privateMaterial_(o.privateMaterial_) {
     if (privateMaterial_ && material) material = std::make_shared<UiMaterial>(*material);
 }
 

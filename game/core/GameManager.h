@@ -103,6 +103,9 @@ public:
     // The application's store identifier, in reverse-domain form: configuration, set by the
     // scene assembly (a placeholder until the configuration names the real one).
     std::string GAME_IDENTIFIER = "com.example.flonkit";
+    // The game's page in the Android store, a secure web link: configuration, set by the scene
+    // assembly from the store page and GAME_IDENTIFIER.
+    std::string GAME_ANDROID_MARKET_URL = "https://play.google.com/store/apps/details?id=com.example.flonkit";
 
 private:
     void Setup();

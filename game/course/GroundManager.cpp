@@ -31,6 +31,9 @@ void GroundManager::SpawnTile() {
     additionVector = additionVector + engine::Vector3{-kTileSpacing, 0, 0};
     Tile& tile = root.Require("hoop").RequireComponent<Tile>();
     tile.Index = tileList.empty() ? 0 : tileList.back()->Index + 1;
+    // Only the first tile's leaf shows the tutorial hand: it is the one in view while a new
+    // ball waits, and a hand further on would only flash up as a run is abandoned.
+    root.Require("WaterLily/TutorialQuad").SetActive(tile.Index == 0);
 
     engine::Transform& laser = tile.laserMesh->GetTransform();
     engine::Vector3 lp = laser.Position();

@@ -6,6 +6,7 @@
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
 #include "game/core/GameManager.h"
+#include "game/screens/Tutorial.h"
 
 namespace flonkit {
 
@@ -14,6 +15,7 @@ void Leaf::Awake() {
     leaf = &leafObject->Require("WaterLily");
     flower = &leaf->Require("Flower");
     flowerCollectParticle = &leaf->Require("PFX_ItemCollect").RequireComponent<engine::ParticleSystem>();
+    tut = &Object().Require("TutorialQuad").RequireComponent<Tutorial>();
     engine::Random& random = GetEngine().GetRandom();
     leaf->GetTransform().SetLocalRotation(
         engine::Quaternion::Euler(0, -180, static_cast<float>(random.Range(0, 359))));

@@ -10,6 +10,8 @@
 
 namespace flonkit {
 
+class Tutorial;
+
 class WaterManager final : public engine::Behaviour {
 public:
     void Start() override { distancePositionZBetweenWaters = water1StartZ - water2StartZ; }
@@ -37,6 +39,8 @@ public:
     engine::GameObject* leaf = nullptr;
     engine::GameObject* flower = nullptr;
     engine::ParticleSystem* flowerCollectParticle = nullptr;
+    // The tutorial hand at this leaf (child "TutorialQuad"); the leaf does not drive it.
+    Tutorial* tut = nullptr;
     float floatingRotation = 0;
     float floatingRotationSide = 1;
     static constexpr float floatingRotationLimit = 7;

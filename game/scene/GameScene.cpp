@@ -23,6 +23,7 @@
 #include "game/player/PlayerManager.h"
 #include "game/scene/SceneHelpers.h"
 #include "game/scene/ScreensScene.h"
+#include "game/screens/Tutorial.h"
 #include "game/services/AdmobManager.h"
 #include "game/services/AndroidStatsManager.h"
 #include "game/services/IOSStatsManager.h"
@@ -141,6 +142,18 @@ GameObject& AddLaser(engine::Scene& scene, GameObject& tile) {
     return laser;
 }
 
+// The tapping hand over a leaf, drawn in the world facing the camera while the ball waits for
+// its first tap. Switched off here: the track switches on the first tile's (GroundManager).
+void AddTutorialHand(engine::Scene& scene, GameObject& lily) {
+    GameObject& quad = Child(scene, lily, "TutorialQuad", {0, 2.3f, 0});
+    auto& sprite = quad.AddComponent<engine::SpriteRenderer>();
+    sprite.size = {2.6f, 2.6f};
+    auto& hand = quad.AddComponent<Tutorial>();
+    hand.sprite1 = Painted(scene, [] { return art::HandImage(0, 128); }, "leafHand.up");
+    hand.sprite2 = Painted(scene, [] { return art::HandImage(1, 128); }, "leafHand.down");
+    quad.SetActive(false);
+}
+
 // A lily leaf with its flower floating between the tiles.
 GameObject& AddLily(engine::Scene& scene, GameObject& tile) {
     GameObject& lily = Child(scene, tile, "WaterLily", {3.2f, 0, 1.5f});
@@ -153,7 +166,7 @@ GameObject& AddLily(engine::Scene& scene, GameObject& tile) {
     Draw(leaf, Standing(art::LilyLeafMesh(0.9f)), leafMat);
     Draw(Child(scene, leaf, "Flower"), Standing(art::FlowerMesh()), engine::MakeMaterial(engine::ShaderKind::Lit, Color::White()));
     Burst(Child(scene, leaf, "PFX_ItemCollect"), 14, Color{1, 0.7f, 0.9f, 1}, 3, 0.25f, 0.7f);
-    Child(scene, lily, "TutorialQuad");
+    AddTutorialHand(scene, lily);
     lily.AddComponent<Leaf>();
     return lily;
 }
@@ -256,6 +269,14 @@ engine::GameObject& MakeBallTemplate(engine::Scene& scene, CostumeManager& costu
     return ball;
 }
 
+std::string AndroidStorePage(const GameConfig& config) {
+    std::string page = config.store.androidPage.empty() ? "https://play.google.com/store/apps/details?id={id}"
+                                                        : config.store.androidPage;
+    for (auto at = page.find("{id}"); at != std::string::npos; at = page.find("{id}", at))
+        page.replace(at, 4, config.gameIdentifier);
+    return page;
+}
+
 GameManager& BuildGameScene(engine::Engine& engine, const GameConfig& config) {
     engine::Scene& scene = engine.GetScene();
     engine.SystemOf<engine::PhysicsWorld>().SetGravity({0, scene::kGravity, 0});
@@ -283,6 +304,7 @@ GameManager& BuildGameScene(engine::Engine& engine, const GameConfig& config) {
     gm.admobManager = &AddManager<AdmobManager>(scene, managers, "AdmobManager");
     // The build's identifiers.
     gm.GAME_IDENTIFIER = config.gameIdentifier;
+    gm.GAME_ANDROID_MARKET_URL = AndroidStorePage(config);
     gm.admobManager->bannerAdUnitId = config.adUnits.banner;
     gm.admobManager->interstitialAdUnitId = config.adUnits.interstitial;
     gm.admobManager->rewardedAdUnitId = config.adUnits.rewarded;

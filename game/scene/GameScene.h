@@ -4,6 +4,8 @@
 // game all call this, so each runs exactly the scene the player gets.
 #pragma once
 
+#include <string>
+
 #include "engine/core/Engine.h"
 #include "game/core/GameConfig.h"
 
@@ -30,6 +32,10 @@ inline constexpr float kCeilingDeathBottom = 32;  // above the top of the view
 // All of it lives as long as the scene.
 // `config` gives the build's identifiers (store, ad units, games service).
 GameManager& BuildGameScene(engine::Engine& engine, const GameConfig& config = {});
+
+// The game's page in the Android store: the configured page (its "{id}" the game's identifier),
+// or the store's own address for the identifier when none is configured.
+std::string AndroidStorePage(const GameConfig& config);
 
 // The pieces, for tests that need one of them alone.
 engine::GameObject& MakeTileTemplate(engine::Scene& scene);

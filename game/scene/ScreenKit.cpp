@@ -45,14 +45,10 @@ GameObject& ScreenKit::Element(GameObject& parent, std::string name, const engin
 GameObject& ScreenKit::Card(GameObject& parent, std::string name, const engine::UiRectDef& def, Color colour,
                             float cornerRadius) {
     GameObject& card = Element(parent, std::move(name), def);
-    GameObject& shadow = Element(card, "Shadow", {.anchorMin = {0, 0}, .anchorMax = {1, 1},
-                                                  .anchoredPosition = {0, -10}, .sizeDelta = {8, 8}});
-    auto& shadowImage = shadow.AddComponent<engine::UiImage>(Color{0, 0, 0, 0.28f});
-    shadowImage.cornerRadius = cornerRadius + 4;
-    shadowImage.raycastTarget = false;
-    GameObject& face = Element(card, "Face", Fill());
-    auto& faceImage = face.AddComponent<engine::UiImage>(colour);
+    auto& faceImage = card.AddComponent<engine::UiImage>(colour);
     faceImage.cornerRadius = cornerRadius;
+    faceImage.dropOffset = {0, 10};
+    faceImage.dropColor = {0, 0, 0, 0.28f};
     card.AddComponent<UiAnimation>(UiMotionStep{UiMotion::Pop, 0.5f, 0}, UiMotionStep{UiMotion::Pop, 0.35f, 0});
     return card;
 }
@@ -81,15 +77,11 @@ engine::UiButton& ScreenKit::Button(GameObject& parent, std::string name, const 
     GameObject& o = Element(parent, std::move(name), def);
     float shorter = std::min(def.sizeDelta.x, def.sizeDelta.y);
     float radius = look.cornerRadius < 0 ? shorter / 2 : look.cornerRadius;
-    // The face's darker rim under it gives the button its depth.
-    GameObject& rim = Element(o, "Rim", {.anchorMin = {0, 0}, .anchorMax = {1, 1}, .anchoredPosition = {0, -6},
-                                         .sizeDelta = {0, 0}});
-    auto& rimImage = rim.AddComponent<engine::UiImage>(Color{look.face.r * 0.62f, look.face.g * 0.62f,
-                                                             look.face.b * 0.62f, look.face.a});
-    rimImage.cornerRadius = radius;
-    rimImage.raycastTarget = false;
     auto& face = o.AddComponent<engine::UiImage>(look.face);
     face.cornerRadius = radius;
+    // The face's darker edge under it gives the button its depth.
+    face.dropOffset = {0, 6};
+    face.dropColor = {look.face.r * 0.62f, look.face.g * 0.62f, look.face.b * 0.62f, look.face.a};
     auto& button = o.AddComponent<engine::UiButton>();
     o.AddComponent<UiAnimation>(UiMotionStep{UiMotion::Pop, 0.45f, 0.1f}, UiMotionStep{UiMotion::Pop, 0.3f, 0});
     bool captioned = !look.caption.empty();

@@ -14,3 +14,4 @@
 #include "game/screens/OptionsCanvas.h"
 #include "game/screens/PauseCanvas.h"
 #include "game/screens/ShopCanvas.h"
+#include "game/screens/Tutorial.h"       // Tutorial: the tapping hand, on the in-game screen and at the leaves

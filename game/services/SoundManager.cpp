@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/UiSoundController.h"
 #include "game/core/DataManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/SettingsKeys.h"
@@ -54,9 +55,14 @@ void SoundManager::Start() {
 }
 
 void SoundManager::InitAudioListener() {
+    // The UI kit's interface sounds keep their own listener; every other one goes.
     for (engine::AudioListener* other : GetScene().FindObjectsOfType<engine::AudioListener>())
-        if (&other->Object() != &Object()) GetScene().Destroy(*other);
-    if (!Object().GetComponent<engine::AudioListener>()) Object().AddComponent<engine::AudioListener>();
+        if (&other->Object() != &Object() && !engine::UiSoundController::Carries(other->Object()))
+            GetScene().Destroy(*other);
+    auto* own = Object().GetComponent<engine::AudioListener>();
+    if (!own) own = &Object().AddComponent<engine::AudioListener>();
+    // With the kit's listener left in place, the effects are still heard from here.
+    GetEngine().SystemOf<engine::AudioSystem>().HearThrough(*own);
 }
 
 engine::GameObject* SoundManager::ListenerObject() const {

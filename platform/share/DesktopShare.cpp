@@ -8,6 +8,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "engine/core/Clipboard.h"
 #include "engine/log/Log.h"
 #include "engine/render/ImageIO.h"
 #include "engine/time/DateText.h"
@@ -78,6 +79,13 @@ private:
     bool kept_ = false;
 };
 
+// What the player is told when a share was not saved.
+std::string FailureToast(ShareFailure failure, const fs::path& folder) {
+    if (failure == ShareFailure::NoFolder) return "Could not share: no folder to save it in";
+    if (failure == ShareFailure::DiskFull) return "Could not share: no room left in " + folder.string();
+    return "Could not share: " + folder.string() + " cannot be written";
+}
+
 }  // namespace
 
 DesktopShare::DesktopShare(engine::Engine& engine, DesktopShareConfig config)
@@ -112,7 +120,7 @@ ShareFailure DesktopShare::Send(std::int64_t handle, ShareItem item) {
     ShareFailure refused = ShareFailure::None;
     if (image.Empty() || image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4)
         refused = ShareFailure::NoImage;
-    else if (config_.directory.empty())
+    else if (config_.directory.empty() && !config_.findDirectory)
         refused = ShareFailure::NoFolder;
     std::unique_lock lock(mutex_);
     if (refused == ShareFailure::None && jobs_.size() + (writing_ ? 1 : 0) >= config_.sharesWaiting)
@@ -146,11 +154,15 @@ void DesktopShare::BeginFrame() {
         if (w.failure != ShareFailure::None) {
             engine::Log().warn("share: {} failed: {} ({})", w.handle, FailureName(w.failure), w.detail);
             AnswerFailed(w.handle, w.failure);
+            if (popups) popups->ShowToast(FailureToast(w.failure, w.folder));
             continue;
         }
-        engine::Log().info("share: {} written to {}", w.handle, (config_.directory / w.detail).string());
+        engine::Log().info("share: {} written to {}", w.handle, (w.folder / w.detail).string());
         AnswerShared(w.handle, w.detail);
-        if (popups) popups->ShowToast("Shared to " + config_.directory.string());
+        // The clipboard wants the main thread, which this is.
+        if (auto* clipboard = GetEngine().GetSystem<engine::Clipboard>(); clipboard && !clipboard->SetText(w.message))
+            engine::Log().warn("share: the message could not be put on the clipboard");
+        if (popups) popups->ShowToast("Shared to " + w.folder.string());
     }
 }
 
@@ -171,8 +183,26 @@ void DesktopShare::Work() {
     }
 }
 
+const fs::path& DesktopShare::Folder() {
+    if (!config_.directory.empty()) return config_.directory;
+    if (!looked_) {
+        looked_ = true;
+        found_ = config_.findDirectory();
+        engine::Log().info("share: shares go to {}", found_.empty() ? "no folder (none found)" : found_.string());
+    }
+    return found_;
+}
+
 DesktopShare::Written DesktopShare::Write(const Job& job) {
-    const fs::path& folder = config_.directory;
+    Written written = WriteFiles(job);
+    written.folder = Folder();
+    written.message = job.item.message;
+    return written;
+}
+
+DesktopShare::Written DesktopShare::WriteFiles(const Job& job) {
+    const fs::path& folder = Folder();
+    if (folder.empty()) return {job.handle, ShareFailure::NoFolder, "no pictures folder was found"};
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) return {job.handle, FailureOf(ec.value()), folder.string() + ": " + ec.message()};

@@ -1,6 +1,9 @@
-// The share service a player meets on the desktop: each share becomes two files in a folder,
-// the picture as a 24-bit RGB PNG and the caption and message as UTF-8 text, then a toast says
-// "Shared to <folder>" (through the pop-up service, when one is installed).
+// The share service a player meets on the desktop: each share becomes two files in a folder
+// (the configured one, else the user's pictures folder, looked up at the first share), the
+// picture as a 24-bit RGB PNG and the caption and message as UTF-8 text; then the message goes
+// on the clipboard (when the engine has one: a window) and a toast says "Shared to <folder>"
+// (through the pop-up service, when one is installed). A share that could not be written gets
+// a toast saying so beside its log line.
 // Files are named from the engine clock's UTC time and a counter of the session's shares,
 // "share-20260608T101500Z-1.png" and ".txt"; nothing the game passes in goes into a name. A
 // name already taken (an earlier session, a clock set back) moves the counter on: nothing is
@@ -17,6 +20,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -29,8 +33,12 @@
 namespace platform {
 
 struct DesktopShareConfig {
-    std::filesystem::path directory;  // made when missing; empty: every share is refused (NoFolder)
+    std::filesystem::path directory;  // made when missing; empty: see findDirectory
     std::size_t sharesWaiting = 4;    // shares still being written; one more is refused
+    // With no directory: finds the folder on the writing thread at the first share (the user's
+    // pictures folder: FindPicturesFolder); an empty answer fails the shares with NoFolder.
+    // Unset too: every share is refused at once (NoFolder).
+    std::function<std::filesystem::path()> findDirectory;
 };
 
 class DesktopShare final : public NativeShare {
@@ -39,6 +47,7 @@ public:
     // Finishes writing the shares it was given (nobody hears how they went).
     ~DesktopShare() override;
 
+    // The configured folder; the one found at the first share goes with each share's answer.
     const std::filesystem::path& Directory() const { return config_.directory; }
     // Blocks until every share given so far is written or has failed; their answers and
     // toasts follow at the start of the next frame.
@@ -66,9 +75,14 @@ private:
         std::int64_t handle;
         ShareFailure failure;
         std::string detail;  // the file's name, or what went wrong
+        std::filesystem::path folder;
+        std::string message;  // for the clipboard
     };
     void Work();
     Written Write(const Job& job);
+    Written WriteFiles(const Job& job);
+    // The worker's: the folder shares go to.
+    const std::filesystem::path& Folder();
 
     DesktopShareConfig config_;
     std::mutex mutex_;
@@ -78,6 +92,8 @@ private:
     bool writing_ = false;
     bool stopping_ = false;
     int count_ = 0;  // the worker's: the last count a share was named with
+    std::filesystem::path found_;  // the worker's: the folder found at the first share
+    bool looked_ = false;
     std::thread worker_;
 };
 

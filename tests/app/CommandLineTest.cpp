@@ -52,6 +52,8 @@ TEST(CommandLine, RefusesValuesOutOfRangeMalformedOrMeaninglessWithWhatIsExpecte
         {{"--screenshot", missingFolder}, "does not exist"},
         {{"--screenshot", unwritable}, "--screenshot: cannot write"},
         {{"--screenshot", temp.path.string()}, "is a folder"},
+        {{"--audio-out", unwritable}, "--audio-out: cannot write"},
+        {{"--audio-out", temp.path.string()}, "is a folder"},
         {{"--no-such-option"}, "--no-such-option"},
     };
     for (const auto& c : cases) {

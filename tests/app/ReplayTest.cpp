@@ -1,5 +1,6 @@
 #include "app/Replay.h"
 #include "support/TempDir.h"
+#include "tests/engine/ui/UiTestSupport.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -70,6 +71,11 @@ TEST(RecordingsRefused, EveryValueASessionCannotProduceNamesItsLine) {
         {"an event at an infinite place", kHeader + "event 5 down 7f800000 43f00000\n", ReplayError::OutOfRange, 4},
         {"an event at the largest float", kHeader + "event 5 up 43870000 7f7fffff\n", ReplayError::OutOfRange, 4},
         {"a back key with a place", kHeader + "event 5 back 3f800000 00000000\n", ReplayError::OutOfRange, 4},
+        {"a key with a place", kHeader + "event 5 key-up 00000000 3f800000\n", ReplayError::OutOfRange, 4},
+        {"a key of no name", kHeader + "event 5 key- 00000000 00000000\n", ReplayError::Malformed, 4},
+        {"a wheel turned sideways", kHeader + "event 5 wheel 3f800000 3f800000\n", ReplayError::OutOfRange, 4},
+        {"a wheel turned further than any", kHeader + "event 5 wheel 7f800000 00000000\n", ReplayError::OutOfRange, 4},
+        {"a move far off the window", kHeader + "event 5 move 43870000 7f7fffff\n", ReplayError::OutOfRange, 4},
         {"events going backwards", kHeader + "event 9" + kTap + "event 5" + kTap, ReplayError::OutOfRange, 5},
         {"an unknown event", kHeader + "event 5 jump 00000000 00000000\n", ReplayError::Malformed, 4},
         {"an event with a word too many", kHeader + "event 5 down 43870000 43f00000 1\n", ReplayError::Malformed, 4},
@@ -241,4 +247,72 @@ TEST(RecordingWriter, APathThatCannotBeWrittenIsRefusedAtOpen) {
         EXPECT_EQ(writer.Open(path, &why), ReplayError::CannotOpen);
         EXPECT_FALSE(why.empty());
     }
+}
+
+namespace {
+
+// A menu of two buttons that move a marker, over a list that scrolls: what the keys, a drag
+// and the wheel do shows in the state hash.
+struct KeyedMenu {
+    explicit KeyedMenu(ui_test::UiWorld& w) : list(w) {
+        auto& menu = w.Screen("Menu", 1);
+        auto& marker = w.GetScene().CreateObject("Marker");
+        for (int i = 0; i < 2; ++i) {
+            w.Button(menu, "Step" + std::to_string(i), ui_test::Centered({120, 60}, {-100.0f + 200 * i, 400}), &clicks)
+                .AddListener([&marker, i] {
+                    engine::Vector3 p = marker.GetTransform().LocalPosition();
+                    marker.GetTransform().SetLocalPosition({p.x + (i ? 1.0f : -1.0f), p.y, p.z});
+                });
+        }
+    }
+    ui_test::ListScene list;
+    int clicks = 0;
+};
+
+}  // namespace
+
+TEST(Replays, KeysDragsAndTheWheelReplayToTheSameState) {
+    TempDir temp("flonkit-replay");
+    auto file = temp.path / "keys";
+    std::uint64_t played = 0;
+    {
+        ui_test::UiWorld w;
+        KeyedMenu menu(w);
+        flonkit::Recording r;
+        flonkit::InputNotes notes;
+        w.sim.beforeFrame = [&](std::int64_t frame) {
+            notes.Note(w.sim.GetEngine(), frame, r.events);
+            r.AddFrames(1, w.sim.Config().frameSeconds);
+        };
+        for (engine::Key k : {engine::Key::Down, engine::Key::Right, engine::Key::Submit, engine::Key::Submit,
+                              engine::Key::Left, engine::Key::Submit, engine::Key::Pause, engine::Key::Back}) {
+            w.Press(k);
+            w.sim.Step(3);
+        }
+        engine::Vector2 at = w.CenterOf(menu.list.buttons[2]->Object());
+        w.Drag(at, at + engine::Vector2{0, 150});
+        w.sim.Step(60);  // the list glides on
+        w.sim.MovePointer(at - engine::Vector2{0, 60});
+        w.sim.Scroll(-1.5f);
+        w.sim.Step(5);
+        played = w.sim.StateHash();
+        r.end = flonkit::EndState{r.Frames(), 0, played};
+        ASSERT_EQ(flonkit::SaveRecording(r, file), ReplayError::None);
+    }
+    flonkit::Recording r;
+    ASSERT_EQ(flonkit::LoadRecording(file, r), ReplayError::None);
+    auto replay = [&](bool withKeys) {
+        ui_test::UiWorld w;
+        KeyedMenu menu(w);
+        for (const flonkit::Recording::Event& e : r.events)
+            if (withKeys || e.event.kind != engine::InputEvent::Kind::Key) w.sim.Schedule(e.frame, e.event);
+        for (std::int64_t f = 1; f <= r.Frames(); ++f) w.sim.StepFrame(r.FrameLength(f));
+        return w.sim.StateHash();
+    };
+    EXPECT_EQ(replay(true), played);
+    EXPECT_NE(replay(false), played) << "the keys made a difference to replay";
+    std::string text = ReadText(file);
+    for (const char* word : {" key-down ", " key-right ", " key-submit ", " key-left ", " key-pause ", " back ", " move ",
+                             " wheel "})
+        EXPECT_NE(text.find(word), std::string::npos) << word;
 }

@@ -3,14 +3,8 @@
 # virtual X display a window that is hidden stops the game where it is (no frame runs while it
 # is away, and the frame after does not last the time away) and the recording of that session
 # replays to the same state.
-set -euo pipefail
-export LC_ALL=C
 flonkit="$1"
-dir=$(mktemp -d)
-xvfb=""
-game=""
-trap 'kill $game $xvfb 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$dir"' EXIT
-fail() { echo "$1"; [ -f "$dir/log" ] && cat "$dir/log"; exit 1; }
+source "$(dirname "$0")/windowed.sh"
 
 # No display at all, and a display that does not answer (SDL would fall back to offscreen).
 for display in "" ":9876"; do
@@ -24,22 +18,7 @@ for display in "" ":9876"; do
   ! ls "$dir"/nodisplay.rec* > /dev/null 2>&1 || fail "DISPLAY='$display': a recording was left behind"
 done
 
-for tool in /usr/bin/Xvfb /usr/bin/xdotool; do
-  [ -x "$tool" ] || { echo "$tool is not installed (tools/install-deps.sh installs it)"; exit 77; }
-done
-display=$((200 + $$ % 300))
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 540x960x24 -nolisten tcp -terminate > /dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
-export DISPLAY=":$display" LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
-
-# Waits up to five seconds for a line of the log.
-await() {
-  for _ in $(seq 100); do grep -q "$1" "$dir/log" && return 0; sleep 0.05; done
-  fail "never logged: $1"
-}
+start_display 0
 
 "$flonkit" --autoplay --seed 3 --quit-after 1 --record "$dir/rec" --data-dir "$dir/data" > "$dir/out" 2> "$dir/log" &
 game=$!
@@ -65,7 +44,5 @@ length=$(awk -v f="$back" '
   $1 == "span" { if (n < f && f <= n + $2) { print $3; exit } n += $2 }' "$dir/rec")
 [[ "$length" < "3dcccccd" ]] || fail "the frame after coming back lasted the time away (bits $length)"
 
-state=$(grep -o '"state":"[0-9a-f]*"' "$dir/out")
-replayed=$("$flonkit" --headless --replay "$dir/rec" | grep -o '"state":"[0-9a-f]*"')
-[ "$state" = "$replayed" ] || fail "the replay ended elsewhere: $state, replayed $replayed"
+check_replay
 echo "window away: ok (hidden after frame $hidden, $state)"

@@ -1,6 +1,8 @@
 #include "engine/backends/sdl/Window.h"
 
 #include <SDL.h>
+
+#include <algorithm>
 #include <epoxy/gl.h>
 
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <link.h>
 #endif
 
+#include "engine/backends/sdl/InputMapping.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/render/FramePacer.h"
@@ -22,7 +25,38 @@ namespace engine {
 struct Window::Sdl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
+    bool controllersStarted = false;
+    std::vector<SDL_GameController*> controllers;  // open, as they were plugged in
 };
+
+ButtonMeaning MeaningOfKeyboardKey(int keycode) {
+    switch (keycode) {
+        case SDLK_UP: return {.key = Key::Up};
+        case SDLK_DOWN: return {.key = Key::Down};
+        case SDLK_LEFT: return {.key = Key::Left};
+        case SDLK_RIGHT: return {.key = Key::Right};
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return {.key = Key::Submit};
+        case SDLK_p: return {.key = Key::Pause};
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: return {.key = Key::Back};
+        case SDLK_SPACE: return {.tap = true};
+        default: return {};
+    }
+}
+
+ButtonMeaning MeaningOfControllerButton(int button, bool focusShown) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A: return focusShown ? ButtonMeaning{.key = Key::Submit} : ButtonMeaning{.tap = true};
+        case SDL_CONTROLLER_BUTTON_B: return {.key = Key::Back};
+        case SDL_CONTROLLER_BUTTON_START: return {.key = Key::Pause};
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return {.key = Key::Up};
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return {.key = Key::Down};
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return {.key = Key::Left};
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return {.key = Key::Right};
+        default: return {};
+    }
+}
 
 namespace {
 // Mesa's llvmpipe and softpipe, SwiftShader, Apple's and Microsoft's fallbacks.
@@ -109,6 +143,10 @@ Window::Window(WindowConfig config) : sdl_(std::make_unique<Sdl>()) {
         return;
     }
     videoStarted_ = true;
+    // Controllers are a comfort, not a need: without them the game plays on keys and pointer.
+    // Those already plugged in arrive as "added" events with the first poll.
+    sdl_->controllersStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!sdl_->controllersStarted) Log().info("window: no game controllers: {}", SDL_GetError());
     if (!driverChosen && !ShowsOnADesktop(SDL_GetCurrentVideoDriver())) {
         error_ = WindowError::NoDisplay;
         std::string asked;
@@ -177,6 +215,8 @@ Window::Window(WindowConfig config) : sdl_(std::make_unique<Sdl>()) {
 Window::~Window() {
     if (sdl_->context) SDL_GL_DeleteContext(sdl_->context);
     if (sdl_->window) SDL_DestroyWindow(sdl_->window);
+    for (SDL_GameController* c : sdl_->controllers) SDL_GameControllerClose(c);
+    if (sdl_->controllersStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -205,11 +245,19 @@ bool Window::PollEvents(Engine& engine, int waitMs) {
         return Vector2{x * sx, drawable.y - y * sy};
     };
     Vector2 centre = drawable * 0.5f;
-    if (spaceHeld_) {
-        // Space taps: pressed for one frame, released in the next.
+    if (tapHeld_) {
+        // Space and a controller's A tap: pressed for one frame, released in the next.
         input.ReleasePointer(centre);
-        spaceHeld_ = false;
+        tapHeld_ = false;
     }
+    auto act = [&](const ButtonMeaning& m) {
+        if (m.key) input.PressKey(*m.key);
+        // (a pointer already held by the mouse is not pressed again)
+        if (m.tap && !mouseHeld_ && !tapHeld_ && touchId_ < 0) {
+            input.PressPointer(centre);
+            tapHeld_ = true;
+        }
+    };
     // Going to the background and coming back are told to the engine once each, whichever of
     // the window's events (hidden, minimised, restored, shown) come and in whatever order.
     auto setBackground = [&](bool& flag, bool value) {
@@ -263,12 +311,25 @@ bool Window::PollEvents(Engine& engine, int waitMs) {
                 }
                 break;
             case SDL_KEYDOWN:
-                if (e.key.repeat) break;
-                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) input.PressBack();
-                if (e.key.keysym.sym == SDLK_SPACE) {
-                    input.PressPointer(centre);
-                    spaceHeld_ = true;
+                if (!e.key.repeat) act(MeaningOfKeyboardKey(e.key.keysym.sym));
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+                act(MeaningOfControllerButton(e.cbutton.button, input.FocusShown()));
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
+                    sdl_->controllers.push_back(c);
+                    Log().info("window: game controller \"{}\" connected", SDL_GameControllerName(c));
                 }
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                std::erase_if(sdl_->controllers, [&](SDL_GameController* c) {
+                    SDL_Joystick* j = SDL_GameControllerGetJoystick(c);
+                    if (j && SDL_JoystickInstanceID(j) != e.cdevice.which) return false;
+                    Log().info("window: game controller \"{}\" disconnected", SDL_GameControllerName(c));
+                    SDL_GameControllerClose(c);
+                    return true;
+                });
                 break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {

@@ -1,6 +1,7 @@
 // The desktop window: an SDL2 window with an OpenGL 3.3 core context (4x multisampling on
 // hardware GL that offers it, never on software GL), the event pump that feeds the engine's
-// Input and pause state, and presenting. RunWindowed is the app's frame loop: events, Frame,
+// Input (mouse, touch, keyboard and game controllers, opened as they are plugged in; see
+// InputMapping.h for what each key means) and pause state, and presenting. RunWindowed is the app's frame loop: events, Frame,
 // present, pace.
 #pragma once
 
@@ -75,7 +76,7 @@ private:
     std::string errorText_;
     int msaaSamples_ = 0;
     bool quit_ = false;
-    bool spaceHeld_ = false;
+    bool tapHeld_ = false;  // Space or a controller's A pressed the pointer at the centre
     bool mouseHeld_ = false;
     long long touchId_ = -1;
     bool minimised_ = false;

@@ -61,6 +61,7 @@ TEST(SdlAudioDevice, TheDeviceThreadPlaysClipsToTheirEnd) {
 
             auto& src = sim.GetScene().CreateObject("Ears").AddComponent<engine::AudioSource>();
             src.clip = clipFromWorker ? made.get() : audio_test::Dc(0.125f, 480, audio.SampleRate());
+            audio.StartCapture();
             src.Play();
             EXPECT_TRUE(src.IsPlaying());
             // Not a speed check: the generous deadline only keeps a broken device from hanging the run.
@@ -70,6 +71,17 @@ TEST(SdlAudioDevice, TheDeviceThreadPlaysClipsToTheirEnd) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
             EXPECT_FALSE(src.IsPlaying());
+            // What the device's thread mixed comes to this thread through the capture, the
+            // block that ended the clip perhaps a frame after the clip was done.
+            std::vector<float> heard, taken;
+            while (std::count(heard.begin(), heard.end(), 0.125f) < 2 * 480 && std::chrono::steady_clock::now() < deadline) {
+                sim.Step(1);
+                audio.TakeCapture(taken);
+                heard.insert(heard.end(), taken.begin(), taken.end());
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            EXPECT_EQ(std::count(heard.begin(), heard.end(), 0.125f), 2 * 480);
+            EXPECT_EQ(audio.CaptureLost(), 0u);
         }
         if (std::string(driver) == "disk") {
             // The disk driver records what the callback gave it: our clip must be in there.

@@ -76,3 +76,33 @@ TEST(Wav, RefusesWhatItCannotWriteOrRead) {
     EXPECT_EQ(engine::ReadWav(TempPath("missing.wav")).status, engine::WavStatus::CannotOpen);
     std::filesystem::remove(path);
 }
+
+TEST(Wav, AFileWrittenAsItGoesReadsBackAsOne) {
+    auto path = TempPath("stream.wav");
+    std::vector<float> all;
+    engine::WavFileWriter writer;
+    ASSERT_EQ(writer.Open(path, 2, 48000), engine::WavStatus::Ok);
+    EXPECT_EQ(writer.Append(std::vector<float>(3, 0).data(), 3), engine::WavStatus::BadArguments)
+        << "half a frame";
+    for (int block = 0; block < 3; ++block) {
+        std::vector<float> samples(static_cast<std::size_t>(200 + block * 2));
+        for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = 0.001f * static_cast<float>(all.size() + i);
+        ASSERT_EQ(writer.Append(samples.data(), samples.size()), engine::WavStatus::Ok);
+        all.insert(all.end(), samples.begin(), samples.end());
+        if (block == 1) {
+            // What a program killed now would leave: the file reads as far as the flush.
+            ASSERT_EQ(writer.Flush(), engine::WavStatus::Ok);
+            EXPECT_EQ(engine::ReadWav(path).samples, all);
+        }
+    }
+    writer.SetSampleRate(44100);  // settled after the file was begun
+    ASSERT_EQ(writer.Finish(), engine::WavStatus::Ok);
+
+    engine::WavData back = engine::ReadWav(path);
+    ASSERT_EQ(back.status, engine::WavStatus::Ok);
+    EXPECT_EQ(back.channels, 2);
+    EXPECT_EQ(back.sampleRate, 44100);
+    EXPECT_EQ(back.samples, all);
+    EXPECT_EQ(writer.Frames(), all.size() / 2);
+    std::filesystem::remove(path);
+}

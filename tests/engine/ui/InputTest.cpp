@@ -12,6 +12,7 @@ namespace {
 using engine::Vector2;
 using ui_test::Centered;
 using ui_test::FullScreen;
+using ui_test::ListScene;
 using ui_test::UiWorld;
 
 TEST(UiButtonClick, OnlyPressAndReleaseOverAClickableButtonClicks) {
@@ -124,30 +125,6 @@ TEST(UiReceivers, TapsPassThroughAScreenWhoseReceiverIsOff) {
     w.sim.Step();
     EXPECT_EQ(w.ui.HitTest(at), nullptr);
 }
-
-// A 300 x 300 list at the centre with content 900 high anchored at its top, holding a column
-// of buttons 100 apart.
-struct ListScene {
-    explicit ListScene(UiWorld& w, float contentHeight = 900) {
-        auto& screen = w.Screen("Shop");
-        viewport = &w.Panel(screen, "CharsPanel", Centered({300, 300}), {0.2f, 0.2f, 0.2f, 1});
-        content = &w.Element(*viewport, "Panel",
-                             {.anchorMin = {0, 1}, .anchorMax = {1, 1}, .pivot = {0.5f, 1}, .sizeDelta = {0, contentHeight}});
-        view = &viewport->AddComponent<engine::UiScrollView>(content);
-        for (int i = 0; i < 9; ++i)
-            buttons.push_back(&w.Button(*content, "Item" + std::to_string(i),
-                                        {.anchorMin = {0.5f, 1}, .anchorMax = {0.5f, 1}, .pivot = {0.5f, 1},
-                                         .anchoredPosition = {0, -100.0f * i}, .sizeDelta = {280, 90}},
-                                        &clicks));
-    }
-    float ContentY() const { return content->RequireComponent<engine::UiRect>().AnchoredPosition().y; }
-
-    engine::GameObject* viewport;
-    engine::GameObject* content;
-    engine::UiScrollView* view;
-    std::vector<engine::UiButton*> buttons;
-    int clicks = 0;
-};
 
 TEST(UiScrollView, ADragScrollsTheListWithoutClickingTheButtonUnderIt) {
     UiWorld w;

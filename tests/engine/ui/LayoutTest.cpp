@@ -186,3 +186,23 @@ TEST(UiImageDraw, CarriesSpriteUvAndCornerRadiusInPixels) {
 }
 
 }  // namespace
+
+TEST(UiDraw, AnImagesDropIsItsShapeShiftedUnderItInTheDropColour) {
+    ui_test::UiWorld w;
+    engine::GameObject& screen = w.Screen("S");
+    engine::GameObject& b = w.Panel(screen, "B", {.sizeDelta = {200, 100}}, engine::Color{0, 1, 0, 1});
+    auto& image = b.RequireComponent<engine::UiImage>();
+    image.cornerRadius = 20;
+    image.dropOffset = {0, 6};
+    image.dropColor = {0, 0.5f, 0, 1};
+    auto quads = w.Draw();
+    ASSERT_EQ(quads.size(), 2u);
+    const engine::Quad2D &drop = quads[0], &face = quads[1];
+    EXPECT_EQ(drop.color.g, 0.5f) << "drawn first, under the face";
+    EXPECT_EQ(face.color.g, 1);
+    EXPECT_NEAR(face.min.y - drop.min.y, 6, 0.01f) << "6 reference units down at scale 1";
+    EXPECT_EQ(face.min.x, drop.min.x);
+    EXPECT_EQ(face.cornerRadius, drop.cornerRadius) << "the same shape";
+    image.dropColor.a = 0;
+    EXPECT_EQ(w.Draw().size(), 1u) << "no drop without its colour";
+}

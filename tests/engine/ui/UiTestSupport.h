@@ -69,6 +69,16 @@ struct UiWorld {
         sim.Tap(at);
         sim.Step(2);
     }
+    // A key pressed in one frame.
+    void Press(engine::Key key) {
+        sim.PressKey(key);
+        sim.Step();
+    }
+    // The name of the button the keys' focus is on, or "" while none is shown.
+    std::string Focused() const {
+        engine::UiButton* b = ui.FocusedButton();
+        return b ? b->Object().Name() : "";
+    }
     // Press at `from`, move there in `steps` frames, release at `to`.
     void Drag(engine::Vector2 from, engine::Vector2 to, int steps = 10) {
         sim.PressPointer(from);
@@ -91,5 +101,29 @@ inline engine::UiRectDef Centered(engine::Vector2 size, engine::Vector2 position
     return {.anchoredPosition = position, .sizeDelta = size};
 }
 inline engine::UiRectDef FullScreen() { return {.anchorMin = {0, 0}, .anchorMax = {1, 1}, .sizeDelta = {0, 0}}; }
+
+// A 300 x 300 list at the centre with content 900 high anchored at its top, holding a column
+// of buttons 100 apart.
+struct ListScene {
+    explicit ListScene(UiWorld& w, float contentHeight = 900) {
+        auto& screen = w.Screen("Shop");
+        viewport = &w.Panel(screen, "CharsPanel", Centered({300, 300}), {0.2f, 0.2f, 0.2f, 1});
+        content = &w.Element(*viewport, "Panel",
+                             {.anchorMin = {0, 1}, .anchorMax = {1, 1}, .pivot = {0.5f, 1}, .sizeDelta = {0, contentHeight}});
+        view = &viewport->AddComponent<engine::UiScrollView>(content);
+        for (int i = 0; i < 9; ++i)
+            buttons.push_back(&w.Button(*content, "Item" + std::to_string(i),
+                                        {.anchorMin = {0.5f, 1}, .anchorMax = {0.5f, 1}, .pivot = {0.5f, 1},
+                                         .anchoredPosition = {0, -100.0f * i}, .sizeDelta = {280, 90}},
+                                        &clicks));
+    }
+    float ContentY() const { return content->RequireComponent<engine::UiRect>().AnchoredPosition().y; }
+
+    engine::GameObject* viewport;
+    engine::GameObject* content;
+    engine::UiScrollView* view;
+    std::vector<engine::UiButton*> buttons;
+    int clicks = 0;
+};
 
 }  // namespace ui_test

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/course/Water.h"
+#include "game/screens/Tutorial.h"
 #include "support/HeadlessGame.h"
 
 using testing_support::HeadlessGame;
@@ -13,6 +15,13 @@ namespace {
 flonkit::Leaf& FirstLeaf(HeadlessGame& g) { return *g.TileAt(0).Object().Parent()->GetComponentInChildren<flonkit::Leaf>(); }
 flonkit::BubbleManager& FirstBubble(HeadlessGame& g) {
     return *g.TileAt(0).Object().Parent()->GetComponentInChildren<flonkit::BubbleManager>();
+}
+flonkit::Leaf& LeafOf(HeadlessGame& g, std::size_t tile) {
+    return *g.TileAt(tile).Object().Parent()->GetComponentInChildren<flonkit::Leaf>();
+}
+// The leaf's tutorial hand is drawn in the world.
+bool LeafHandShown(flonkit::Leaf& leaf) {
+    return leaf.tut->Object().ActiveInHierarchy() && leaf.tut->Object().RequireComponent<engine::SpriteRenderer>().Enabled();
 }
 // Puts the ball (kinematic while it waits for its first tap) at a place.
 void PutBall(HeadlessGame& g, engine::Vector3 at) {
@@ -118,5 +127,28 @@ TEST(Bubbles, ASpikeTouchingABubbleEndsTheRunOnlyDuringOne) {
         if (running) {
             EXPECT_EQ(g.Ball()->playerStatus, flonkit::PlayerStatus::ElectroBuggy);
         }
+    }
+}
+
+TEST(Leaves, OnlyTheFirstTilesLeafShowsTheHandAndOnlyWhileTheBallWaits) {
+    HeadlessGame g;
+    auto handsShown = [&] {
+        std::string shown;
+        for (std::size_t i = 0; i < g.Game().groundManager->tileList.size(); ++i)
+            shown += LeafHandShown(LeafOf(g, i)) ? '1' : '0';
+        return shown;
+    };
+    EXPECT_EQ(handsShown(), "000") << "no ball yet";
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        g.StartRun();
+        EXPECT_EQ(handsShown(), "100");
+        EXPECT_NE(LeafOf(g, 0).tut->Shown(), nullptr) << "a picture of the hand";
+        g.Tap();
+        g.sim.Step(2);
+        EXPECT_EQ(handsShown(), "000") << "the ball is jumping";
+        // A death rebuilds the track: its new first leaf shows the hand at the next start.
+        g.Game().GameOver();
+        g.Seconds(1.2);
     }
 }

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "engine/audio/Audio.h"
+#include "engine/ui/UiSoundController.h"
 #include "game/services/SoundManager.h"
 #include "support/HeadlessGame.h"
 
@@ -84,4 +86,28 @@ TEST(Sound, MutedAtLaunchTheMusicDoesNotStart) {
         EXPECT_TRUE(g.Engine().SystemOf<engine::AudioSystem>().Paused());
     }
     std::filesystem::remove_all(dir);
+}
+
+TEST(Sound, TheSceneKeepsOnlyTheManagersListenerAndTheUiKitsOwn) {
+    engine::Simulation sim;
+    flonkit::GameManager& game = flonkit::BuildGameScene(sim.GetEngine());
+    engine::Scene& scene = sim.GetScene();
+    scene.CreateObject("Camera With Ears").AddComponent<engine::AudioListener>();
+    engine::GameObject& ui = scene.CreateObject("UiSound");
+    auto& kit = ui.AddComponent<engine::UiSoundController>();
+    sim.Step(2);  // the manager starts; the stray listener goes at the end of the frame
+
+    std::vector<engine::GameObject*> kept;
+    for (auto* l : scene.FindObjectsOfType<engine::AudioListener>()) kept.push_back(&l->Object());
+    EXPECT_EQ(kept.size(), 2u);
+    EXPECT_NE(std::find(kept.begin(), kept.end(), &ui), kept.end());
+    EXPECT_NE(std::find(kept.begin(), kept.end(), &game.soundManager->Object()), kept.end());
+    // The effects are heard from the sound manager's object, not from the kit's.
+    auto& audio = sim.GetEngine().SystemOf<engine::AudioSystem>();
+    ASSERT_NE(audio.ActiveListener(), nullptr);
+    EXPECT_EQ(&audio.ActiveListener()->Object(), &game.soundManager->Object());
+
+    // The kit's own sounds play on its object.
+    kit.Play(engine::AudioClip::FromFloat("tick", std::vector<float>(4800, 0.1f), 1, 48000), 1);
+    EXPECT_EQ(ui.GetComponent<engine::AudioSource>()->OneShotCount(), 1);
 }

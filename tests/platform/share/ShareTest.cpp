@@ -6,12 +6,15 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include "engine/core/Clipboard.h"
 #include "engine/core/Simulation.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Behaviour.h"
@@ -65,13 +68,25 @@ std::vector<std::string> FilesIn(const fs::path& dir) {
     return names;
 }
 
-// The desktop share writing into `dir`, on an engine whose clock reads `kMorning`, with what it
-// answers and the toasts it shows noted.
+// A clipboard as a window's would be, holding what it was last given.
+struct NotedClipboard final : engine::Clipboard {
+    bool SetText(const std::string& t) override {
+        text = t;
+        return true;
+    }
+    std::string Text() const override { return text; }
+    std::string text = "what the player copied before";
+};
+
+// The desktop share writing into `dir` (or the folder `find` finds), on an engine whose clock
+// reads `kMorning` and that has a clipboard, with what it answers and the toasts it shows noted.
 struct Desktop {
-    explicit Desktop(fs::path dir) {
+    explicit Desktop(fs::path dir, std::function<fs::path()> find = {}) {
         sim.GetClock().Set(kMorning);
         popups = &sim.GetEngine().AddSystem<platform::ScriptedPopups>(sim.GetEngine());
-        share = &sim.GetEngine().AddSystem<DesktopShare>(sim.GetEngine(), platform::DesktopShareConfig{std::move(dir)});
+        clipboard = &sim.GetEngine().AddSystem<NotedClipboard>();
+        share = &sim.GetEngine().AddSystem<DesktopShare>(
+            sim.GetEngine(), platform::DesktopShareConfig{.directory = std::move(dir), .findDirectory = std::move(find)});
         share->onShareFinished.Add([this](std::int64_t handle, ShareFailure failure) {
             finished.push_back(failure);
             handles.push_back(handle);
@@ -93,6 +108,7 @@ struct Desktop {
 
     engine::Simulation sim;
     platform::ScriptedPopups* popups = nullptr;
+    NotedClipboard* clipboard = nullptr;
     DesktopShare* share = nullptr;
     std::vector<ShareFailure> finished;
     std::vector<std::int64_t> handles;
@@ -153,9 +169,49 @@ TEST(DesktopShare, WritesThePictureAndTheMessageUnderNamesNoEarlierFileHasOrRefu
         if (earlierFile) {
             EXPECT_EQ(ReadText(folder / c.after.front()), earlier) << "an earlier file was written over";
         }
+        // A share written says where it went and leaves its message on the clipboard; one that
+        // could not be written says so; one refused at once (nothing to share) shows nothing.
         std::vector<std::string> toasts;
         if (c.answered == ShareFailure::None) toasts.push_back("Shared to " + folder.string());
+        if (c.answered == ShareFailure::NotWritable)
+            toasts.push_back("Could not share: " + folder.string() + " cannot be written");
         EXPECT_EQ(d.Toasts(), toasts);
+        EXPECT_EQ(d.clipboard->text, c.answered == ShareFailure::None ? "I got 42 points" : "what the player copied before");
+    }
+}
+
+// Without a configured folder the shares go where the desktop keeps pictures: looked up once,
+// at the first share and off the frame loop; none found fails each share with a toast.
+TEST(DesktopShare, FindsItsFolderAtTheFirstShareOffTheFrameLoop) {
+    testing_support::TempDir root("flonkit-share");
+    struct Lookup {
+        int count = 0;
+        std::thread::id on;
+    };
+    for (const fs::path& found : {root.path / "Pictures", fs::path()}) {
+        SCOPED_TRACE(found.string());
+        auto lookup = std::make_shared<Lookup>();
+        Desktop d({}, [found, lookup] {
+            ++lookup->count;
+            lookup->on = std::this_thread::get_id();
+            return found;
+        });
+        EXPECT_EQ(lookup->count, 0) << "looked up before anything was shared";
+        EXPECT_EQ(d.Share("first").failure, ShareFailure::None);
+        EXPECT_EQ(d.Share("second").failure, ShareFailure::None);
+        d.Settle();
+        EXPECT_EQ(lookup->count, 1);
+        EXPECT_NE(lookup->on, std::this_thread::get_id());
+        if (!found.empty()) {
+            EXPECT_EQ(d.finished, (std::vector{ShareFailure::None, ShareFailure::None}));
+            EXPECT_EQ(FilesIn(found), (std::vector<std::string>{kFirst + ".png", kFirst + ".txt", kSecond + ".png",
+                                                                  kSecond + ".txt"}));
+            EXPECT_EQ(d.Toasts(), (std::vector<std::string>(2, "Shared to " + found.string())));
+            EXPECT_EQ(d.clipboard->text, "second");
+        } else {
+            EXPECT_EQ(d.finished, (std::vector{ShareFailure::NoFolder, ShareFailure::NoFolder}));
+            EXPECT_EQ(d.Toasts(), (std::vector<std::string>(2, "Could not share: no folder to save it in")));
+        }
     }
 }
 
@@ -243,7 +299,7 @@ TEST(DesktopShare, AFullDiskIsAnsweredAndLeavesNoHalfWrittenFile) {
     d.sim.Step(2);
     EXPECT_EQ(d.finished, std::vector{ShareFailure::DiskFull});
     EXPECT_TRUE(FilesIn(root.path).empty());
-    EXPECT_TRUE(d.Toasts().empty());
+    EXPECT_EQ(d.Toasts(), std::vector<std::string>{"Could not share: no room left in " + root.path.string()});
 }
 
 // The game is told nothing: a session whose shares were written and answered plays as one whose

@@ -12,6 +12,7 @@
 #include <stb_image.h>
 
 #include "engine/backends/gl/GlBackend.h"
+#include "engine/backends/sdl/SdlClipboard.h"
 #include "engine/backends/sdl/Window.h"
 #include "engine/core/Simulation.h"
 #include "engine/render/Renderer.h"
@@ -45,6 +46,7 @@ TEST(DesktopShareWindow, WritesTheWindowAsDrawnAndThenShowsWhereItWent) {
     engine.AddSystem<engine::Renderer>(engine, std::make_unique<engine::GlBackend>());
     auto& popups = engine.AddSystem<platform::DesktopPopups>(engine);
     auto& share = engine.AddSystem<platform::DesktopShare>(engine, platform::DesktopShareConfig{folder});
+    auto& clipboard = engine.AddSystem<engine::SdlClipboard>();
     flonkit::GameManager& game = flonkit::BuildGameScene(engine);
     auto frames = [&](int count) {
         for (int i = 0; i < count; ++i) {
@@ -65,6 +67,7 @@ TEST(DesktopShareWindow, WritesTheWindowAsDrawnAndThenShowsWhereItWent) {
     frames(40);  // the toast fades in
     ASSERT_NE(popups.ToastShown(), nullptr);
     EXPECT_EQ(*popups.ToastShown(), "Shared to " + folder.string());
+    EXPECT_EQ(clipboard.Text(), "I got 42 points in Flonkit #flonkit, can you do better?");
     // A second share, with the toast over the game, for whoever looks at the files.
     game.StartRoutine(PostScreenshot(engine, "again"));
     frames(1);
