@@ -182,11 +182,12 @@ constexpr int kLookCount = static_cast<int>(kProgramCount) * kBlendCount * kSamp
 
 // The looks this engine's materials and pictures usually come in, readied after the first present
 // in the order they tend to be needed: the overlay's (white panels, text pictures drawn pixel for
-// pixel, smooth images of any size), then plain and textured world materials with each blending.
-// One missing here costs only its first draw, as any look did before.
+// pixel, smooth images of any size, wrapping or not), then plain and textured world materials
+// with each blending. One missing here costs only its first draw, as any look did before.
 constexpr Look kLooksAhead[] = {
     {kOverlay, kBlended, kWhiteSampler},
     {kOverlay, kBlended, Sampler(false, false, false, false)},
+    {kOverlay, kBlended, Sampler(true, true, true, true)},
     {kOverlay, kBlended, Sampler(true, false, false, false)},
     {kOverlay, kBlended, Sampler(true, false, true, true)},
     {kWorldPlain, kOpaque, kNoSampler},
@@ -197,6 +198,8 @@ constexpr Look kLooksAhead[] = {
     {kWorld, kAdditive, Sampler(true, true, true, true)},
     {kWorld, kBlended, Sampler(true, false, false, false)},
     {kWorld, kAdditive, Sampler(true, false, false, false)},
+    {kWorld, kBlended, Sampler(true, false, true, true)},
+    {kWorld, kAdditive, Sampler(true, false, true, true)},
 };
 
 struct Resident {
