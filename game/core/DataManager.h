@@ -44,6 +44,10 @@ public:
     void DeleteAll();
     void Save();  // flushes the store
 
+    // The catalogue of the maker's other games has been loaded; it comes with the network
+    // features, so nothing is ever ready yet.
+    bool IsMoreGamesDataReady() const { return false; }
+
 private:
     engine::SettingsStore& Store() const;
 

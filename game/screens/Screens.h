@@ -2,6 +2,7 @@
 // manager holds.
 #pragma once
 
+#include "game/screens/AndroidQuit.h"    // AndroidQuit: the back key pressed twice quits
 #include "game/screens/BaseCanvas.h"     // BaseCanvas: Show, Hide, input switching, the one-second close
 #include "game/screens/CanvasManager.h"  // CanvasManager: the eight screens, by field and by name
 #include "game/screens/FadeCanvas.h"     // FadeCanvas (a blinking panel), ButtonActivateFix

@@ -1,5 +1,5 @@
 // The real game scene in the headless driver, with a few player-level helpers: start a run,
-// tap, wait, look at the ball and the track.
+// press play on the home screen, tap, wait, look at the ball and the track.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +12,8 @@
 #include "game/course/Tile.h"
 #include "game/player/PlayerManager.h"
 #include "game/scene/GameScene.h"
+#include "game/screens/Screens.h"
+#include "tests/support/Screens.h"
 
 namespace testing_support {
 
@@ -26,11 +28,41 @@ struct HeadlessGame {
     flonkit::Tile& TileAt(std::size_t i) { return *game_.groundManager->tileList.at(i); }
     engine::Engine& Engine() { return sim.GetEngine(); }
 
-    // Presses play (as the home screen will) and waits until the ball is out and takes taps.
+    // Presses play on the home screen as a player does and waits until the ball is out and
+    // takes taps. A home screen that is not up comes back first, as the game-over screen's home
+    // button brings it (after that screen has closed).
     void StartRun() {
-        Game().StartGame(0.55f);
+        flonkit::CanvasManager& screens = *Game().canvasManager;
+        if (screens.GameOverCanvas->IsOpen()) screens.GameOverCanvas->Hide();
+        // A closing game-over screen still catches taps over the home screen.
+        ASSERT_TRUE(WaitFor([&] { return !screens.GameOverCanvas->Object().ActiveSelf(); }, 2));
+        flonkit::HomeCanvas& home = *screens.HomeCanvas;
+        if (!home.IsOpen()) {
+            ASSERT_TRUE(WaitFor([&] { return !home.IsClosing(); }, 2));
+            home.Show();
+        }
+        ASSERT_TRUE(WaitFor([&] { return PlayButton() != nullptr; }, 3)) << "no play button comes up";
+        ASSERT_TRUE(Press(sim, "HomeCanvas", PlayButton()->Name()));
         sim.RunFor(0.55 + 0.8);
         ASSERT_NE(Ball(), nullptr);
+    }
+    // The home screen's play button a player can press now (either layout's), or nullptr.
+    engine::GameObject* PlayButton() {
+        flonkit::HomeCanvas& home = *Game().canvasManager->HomeCanvas;
+        if (!home.IsOpen() || !home.ReceivesInput()) return nullptr;
+        for (engine::GameObject* button : {home.playButton, home.playButton2}) {
+            auto* animation = button->GetComponent<engine::UiAnimation>();
+            if (Visible(button) && !(animation && animation->Playing())) return button;
+        }
+        return nullptr;
+    }
+    // Steps frames until `done` holds, at most `seconds` of frames; whether it came to hold.
+    template <class Done>
+    bool WaitFor(Done done, double seconds) {
+        for (double t = 0; !done(); t += sim.Config().frameSeconds)
+            if (t > seconds) return false;
+            else sim.Step(1);
+        return true;
     }
     // A tap at mid-height, pressed in the next frame.
     void Tap() { sim.Tap({270, 480}); }
