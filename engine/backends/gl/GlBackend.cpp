@@ -181,17 +181,21 @@ constexpr int LookIndex(const Look& l) {
 constexpr int kLookCount = static_cast<int>(kProgramCount) * kBlendCount * kSamplerCount;
 
 // The looks this engine's materials and pictures usually come in, readied after the first present
-// in the order they tend to be needed: the overlay's (white panels, text pictures drawn pixel for
-// pixel, smooth images of any size, wrapping or not), then plain and textured world materials
-// with each blending. One missing here costs only its first draw, as any look did before.
+// in the order a screen fading in over the scene tends to need them: the overlay's white panels,
+// its smooth images (wrapping by default, of any size) and text pictures drawn pixel for pixel,
+// a plain fading panel in the world, then textured world materials with each blending. One
+// missing here costs only its first draw, as any look did before.
 constexpr Look kLooksAhead[] = {
     {kOverlay, kBlended, kWhiteSampler},
-    {kOverlay, kBlended, Sampler(false, false, false, false)},
-    {kOverlay, kBlended, Sampler(true, true, true, true)},
+    {kOverlay, kBlended, Sampler(true, true, false, false)},
     {kOverlay, kBlended, Sampler(true, false, false, false)},
+    {kOverlay, kBlended, Sampler(false, false, false, false)},
+    {kWorldPlain, kBlended, kNoSampler},
+    {kOverlay, kBlended, Sampler(true, true, true, true)},
+    {kOverlay, kBlended, Sampler(true, true, false, true)},
+    {kOverlay, kBlended, Sampler(true, true, true, false)},
     {kOverlay, kBlended, Sampler(true, false, true, true)},
     {kWorldPlain, kOpaque, kNoSampler},
-    {kWorldPlain, kBlended, kNoSampler},
     {kWorldPlain, kAdditive, kNoSampler},
     {kWorld, kOpaque, Sampler(true, true, true, true)},
     {kWorld, kBlended, Sampler(true, true, true, true)},
