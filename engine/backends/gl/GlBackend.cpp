@@ -183,27 +183,26 @@ constexpr int kLookCount = static_cast<int>(kProgramCount) * kBlendCount * kSamp
 // The looks this engine's materials and pictures usually come in, readied after the first present
 // in the order a screen fading in over the scene tends to need them: the overlay's white panels,
 // its smooth images (wrapping by default, of any size) and text pictures drawn pixel for pixel,
-// a plain fading panel in the world, then textured world materials with each blending. One
-// missing here costs only its first draw, as any look did before.
+// a plain fading panel in the world, particles; then the world's usual materials, for a scene
+// whose first frame did not show them. Each costs a few tenths of a millisecond from the shader
+// cache and a late frame without one, whether readied here or at its first draw, so only looks
+// that get drawn belong here; one missing costs only its first draw, as any look did before.
 constexpr Look kLooksAhead[] = {
     {kOverlay, kBlended, kWhiteSampler},
     {kOverlay, kBlended, Sampler(true, true, false, false)},
-    {kOverlay, kBlended, Sampler(true, false, false, false)},
-    {kOverlay, kBlended, Sampler(false, false, false, false)},
-    {kWorldPlain, kBlended, kNoSampler},
     {kOverlay, kBlended, Sampler(true, true, true, true)},
+    {kOverlay, kBlended, Sampler(true, false, false, false)},
+    {kWorldPlain, kBlended, kNoSampler},
+    {kOverlay, kBlended, Sampler(false, false, false, false)},
     {kOverlay, kBlended, Sampler(true, true, false, true)},
     {kOverlay, kBlended, Sampler(true, true, true, false)},
     {kOverlay, kBlended, Sampler(true, false, true, true)},
+    {kWorld, kAdditive, Sampler(true, false, true, true)},
     {kWorldPlain, kOpaque, kNoSampler},
-    {kWorldPlain, kAdditive, kNoSampler},
     {kWorld, kOpaque, Sampler(true, true, true, true)},
     {kWorld, kBlended, Sampler(true, true, true, true)},
     {kWorld, kAdditive, Sampler(true, true, true, true)},
     {kWorld, kBlended, Sampler(true, false, false, false)},
-    {kWorld, kAdditive, Sampler(true, false, false, false)},
-    {kWorld, kBlended, Sampler(true, false, true, true)},
-    {kWorld, kAdditive, Sampler(true, false, true, true)},
 };
 
 struct Resident {
