@@ -33,14 +33,16 @@ work="$(mktemp -d)"
 source "$root/tools/virtual-display.sh"
 start_virtual_display "$work" measure-window
 
-# One run: "first_ms cores rss_kib fps" on stdout.
+# One run: "first_ms cores rss_kib fps jit_ms longest_ms late" on stdout; the last three are the
+# game's own (its debug log: software GL making machine code at the first frame's draws, and the
+# steadiness of its frames), 0 for the bare window.
 measure() {
   local kind="$1" out="$work/out" tm="$work/time"
   if [ "$kind" = bare ]; then
     "$timer" -f "%U %S %e %M" -o "$tm" "$bare" "$seconds" >"$out" 2>&1
   else
-    "$timer" -f "%U %S %e %M" -o "$tm" "$game" $game_args --quit-after "$seconds" \
-      --data-dir "$work/data" >"$out" 2>&1
+    SPDLOG_LEVEL="${SPDLOG_LEVEL:-debug}" "$timer" -f "%U %S %e %M" -o "$tm" "$game" $game_args \
+      --quit-after "$seconds" --data-dir "$work/data" >"$out" 2>&1
   fi
   local first fps
   first="$(grep -o 'first frame presented after [0-9.]*' "$out" | head -1 | awk '{print $5}')"
@@ -54,7 +56,12 @@ measure() {
       awk '{ if ($2 > 0) printf "%.1f", $1 / $2 }')"
   fi
   [ -n "$first" ] && [ -n "$fps" ] || { echo "measure-window: no figures from $kind:" >&2; cat "$out" >&2; exit 1; }
-  awk -v first="$first" -v fps="$fps" '{ printf "%s %.3f %d %s\n", first, ($1 + $2) / $3, $4, fps }' "$tm"
+  local jit longest late
+  jit="$(sed -n 's/.*first drawn at frame 1: \([0-9.]*\) ms.*/\1/p' "$out" | awk '{ t += $1 } END { printf "%.1f", t }')"
+  longest="$(sed -n 's/.*longest gap \([0-9.]*\) ms.*/\1/p' "$out" | head -1)"
+  late="$(sed -n 's/.* frames, \([0-9]*\) late.*/\1/p' "$out" | head -1)"
+  awk -v first="$first" -v fps="$fps" -v jit="$jit" -v longest="${longest:-0}" -v late="${late:-0}" \
+    '{ printf "%s %.3f %d %s %s %s %s\n", first, ($1 + $2) / $3, $4, fps, jit, longest, late }' "$tm"
 }
 
 for i in $(seq "$runs"); do
@@ -94,6 +101,12 @@ awk -v bf="$(median 1 "$work/bare")" -v gf="$(median 1 "$work/game")" \
   printf "%-24s %11s %12s %10s\n", "", (ff <= f ? "met" : "MISSED"), (cc <= c ? "met" : "MISSED"),
     (mm <= m ? "met" : "MISSED")
 }'
+awk -v bf="$(median 1 "$work/bare")" -v gf="$(median 1 "$work/game")" -v j="$(median 5 "$work/game")" \
+    -v f="$goal_first" -v l="$(median 6 "$work/game")" -v n="$(median 7 "$work/game")" 'BEGIN {
+  printf "of the first frame, software GL making machine code at its draws: %.1f ms; the rest: %.1f ms = %.2fx bare (%s)\n",
+    j, gf - j, (gf - j) / bf, ((gf - j) / bf <= f ? "met" : "MISSED")
+  printf "longest gap between frames (after the second): %.1f ms; frames late (over 1.5 intervals): %s\n", l, n
+}'
 echo
-echo "Each run (first ms, cores, RSS KiB, fps):"
+echo "Each run (first ms, cores, RSS KiB, fps; flonkit also machine code in its first frame ms, longest gap ms, late frames):"
 paste -d' ' <(sed 's/^/bare /' "$work/bare") <(sed 's/^/| flonkit /' "$work/game")
