@@ -197,6 +197,8 @@ constexpr Look kLooksAhead[] = {
     {kOverlay, kBlended, Sampler(true, true, false, true)},
     {kOverlay, kBlended, Sampler(true, true, true, false)},
     {kOverlay, kBlended, Sampler(true, false, true, true)},
+    {kOverlay, kBlended, Sampler(false, false, true, false)},  // text a power of two wide, or high
+    {kOverlay, kBlended, Sampler(false, false, false, true)},
     {kWorld, kAdditive, Sampler(true, false, true, true)},
     {kWorldPlain, kOpaque, kNoSampler},
     {kWorld, kOpaque, Sampler(true, true, true, true)},
