@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/Buttons.h"
 #include "game/core/GameManager.h"
 #include "game/course/GroundManager.h"
 #include "game/course/Tile.h"
 #include "game/player/PlayerManager.h"
 #include "game/scene/GameScene.h"
+#include "game/screens/Screens.h"
 #include "platform/core/Overlay.h"
 
 namespace flonkit {
@@ -82,7 +84,42 @@ Outcome Fly(engine::Vector3 p, float vy, float g, float forward, const HoopView&
     return Outcome::Misses;
 }
 
+// The centre of the clickable button named `name` on `canvas`, where a player would press it.
+std::optional<engine::Vector2> ButtonCentre(const BaseCanvas& canvas, std::string_view name) {
+    return flonkit::ButtonCentre(canvas.Object(), name);
+}
+
 }  // namespace
+
+std::optional<engine::Vector2> Bot::ScreenButton(engine::Engine& engine, bool playWanted, bool lastRun) {
+    GameManager* game = GameManager::Current;
+    if (!game || !game->canvasManager) return std::nullopt;
+    CanvasManager& screens = *game->canvasManager;
+    float dt = engine.GetTime().UnscaledDeltaTime();
+    long long frame = engine.GetTime().FrameCount();
+    auto up = [](const BaseCanvas* c) { return c && c->IsOpen() && c->ReceivesInput(); };
+    bool homeUp = up(screens.HomeCanvas) && !game->activePlayerManager && !game->play;
+    GameOverCanvas* over = screens.GameOverCanvas;
+    bool overUp = up(over) && over->buttonLock <= 0;
+    homeSeconds_ = homeUp ? homeSeconds_ + dt : 0;
+    gameOverSeconds_ = overUp ? gameOverSeconds_ + dt : 0;
+    if (!over || !over->Object().ActiveSelf()) extraLifeTried_ = false;
+    if (frame - lastScreenFrame_ < 30) return std::nullopt;  // the last press has yet to land
+    if (layer_ && layer_->ModalUp()) return std::nullopt;   // a service's window first
+    std::optional<engine::Vector2> press;
+    if (homeUp && homeSeconds_ > kScreenLook && playWanted) {
+        press = ButtonCentre(*screens.HomeCanvas, "PlayButton");
+        if (!press) press = ButtonCentre(*screens.HomeCanvas, "PlayButton2");
+    } else if (overUp && gameOverSeconds_ > kScreenLook) {
+        if (!extraLifeTried_ && static_cast<int>(game->Score()) >= kExtraLifeScore) {
+            extraLifeTried_ = true;
+            press = ButtonCentre(*over, "ExtraLifeButton");
+        }
+        if (!press) press = ButtonCentre(*over, lastRun ? "HomeButton" : "ReplayButton");
+    }
+    if (press) lastScreenFrame_ = frame;
+    return press;
+}
 
 std::optional<engine::Vector2> Bot::ServiceButton(engine::Engine& engine) {
     // Asked before every frame: the layer is looked up once, and the buttons are laid out only

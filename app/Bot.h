@@ -26,6 +26,10 @@ public:
     // Where the bot presses to answer a service's window that is in the way, as a player would
     // (the rate dialog: "Later"); none when nothing it answers is up.
     std::optional<engine::Vector2> ServiceButton(engine::Engine& engine);
+    // Where the bot presses on the game's screens, as a player would once a screen has been up
+    // a moment: play on the home screen when `playWanted`; after a game over the extra life
+    // for a run worth it (once a game over), otherwise replay, or home when `lastRun`.
+    std::optional<engine::Vector2> ScreenButton(engine::Engine& engine, bool playWanted, bool lastRun);
     // A run that scored this much is worth an extra life for a rewarded video.
     static constexpr int kExtraLifeScore = 10;
     // Where the bot taps: the middle of the screen.
@@ -39,6 +43,10 @@ private:
     long long lastServiceFrame_ = -1000;
     static constexpr float kReadingTime = 0.8f;  // seconds the bot reads a dialog before answering
     static constexpr float kAdvertLock = 2.2f;   // seconds an advert stays before the bot closes it
+    static constexpr float kScreenLook = 0.6f;   // seconds the bot looks at a screen before pressing
+    float homeSeconds_ = 0, gameOverSeconds_ = 0;
+    bool extraLifeTried_ = false;  // at this game over
+    long long lastScreenFrame_ = -1000;
     float windowSeconds_ = 0;
     engine::Vector3 lastPosition_{};
     float lastVy_ = 0;

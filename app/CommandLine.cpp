@@ -30,6 +30,14 @@ bool ParseSeconds(const std::string& text, double& out) {
     return ParseWhole(text, out) && std::isfinite(out) && out >= 0;
 }
 
+// "WIDTHxHEIGHT" in whole screen units, each from 64 to 16384.
+bool ParseSize(const std::string& text, int& width, int& height) {
+    auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    return ParseWhole(text.substr(0, x), width) && ParseWhole(text.substr(x + 1), height) && width >= 64 &&
+           height >= 64 && width <= 16384 && height <= 16384;
+}
+
 [[noreturn]] void Refuse(const std::string& option, const std::string& expected, const std::string& given) {
     throw CLI::ValidationError(option, "expected " + expected + ", not '" + given + "'");
 }
@@ -64,7 +72,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     SessionOptions& o = result.options;
     CLI::App cli{"Flonkit: tap to jump the ball through the hoops."};
     cli.set_version_flag("--version", std::string("flonkit ") + FLONKIT_VERSION);
-    std::string dataDir, record, replay, screenshot, audioOut;
+    std::string dataDir, record, replay, screenshot, tour, audioOut;
     cli.add_flag("--headless", o.headless, "Run without window, GPU or audio device");
     cli.add_option_function<std::string>(
         "--seed",
@@ -103,6 +111,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 Refuse("--screenshot-at", "seconds of game time, a finite number of 0 or more", s);
         },
         "Game time in seconds at which to take the screenshot (default 0)");
+    auto* tourFile = cli.add_option("--tour", tour, "Play the steps of this file as a player (press, tap, fall, wait, shot)")
+                         ->check(CLI::ExistingFile);
+    cli.add_flag("--hide-screens", o.hideScreens,
+                 "Draw none of the screens (they still take taps): for measuring what drawing them costs");
+    auto* windowSize = cli.add_option_function<std::string>(
+        "--window-size",
+        [&](const std::string& s) {
+            int w = 0, h = 0;
+            if (!ParseSize(s, w, h)) Refuse("--window-size", "WIDTHxHEIGHT, each from 64 to 16384", s);
+            o.windowWidth = w;
+            o.windowHeight = h;
+        },
+        "Size of the window in screen units (default 540x960)");
     std::string configFile;
     cli.add_option("--config", configFile,
                    "Configuration file (default: $XDG_CONFIG_HOME/flonkit/config.json when there)");
@@ -130,9 +151,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
 
     // Options that mean nothing without another one are refused rather than ignored.
+    if (tourFile->count() > 0 && (autoplay->count() > 0 || !replay.empty() || o.engineDemo))
+        return refuse("--tour plays the game as a player: it cannot be used with --autoplay, --replay or --engine-demo");
     if (runs->count() > 0 && autoplay->count() == 0) return refuse("--runs counts the bot's runs: it needs --autoplay");
     if (shotAt->count() > 0 && shotFile->count() == 0)
         return refuse("--screenshot-at is the time of a screenshot: it needs --screenshot FILE");
+    if (windowSize->count() > 0 && o.headless)
+        return refuse("--window-size is the window's: it cannot be used with --headless");
     if (shotFile->count() > 0) {
         if (o.headless) return refuse("--screenshot captures the window: it cannot be used with --headless");
         if (std::string why = WhyNotWritable(screenshot); !why.empty()) return refuse("--screenshot: " + why);
@@ -147,6 +172,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     o.record = record;
     o.replay = replay;
     o.screenshot = screenshot;
+    o.tour = tour;
     o.audioOut = audioOut;
     result.configFile = configFile;
     return result;

@@ -14,7 +14,8 @@
 #include "app/Replay.h"
 #include "app/Services.h"
 #include "app/SessionClock.h"
-#include "app/RunStarter.h"
+#include "app/RunLog.h"
+#include "app/Tour.h"
 #include "engine/audio/Audio.h"
 #include "engine/backends/audio/SdlAudioDevice.h"
 #include "engine/backends/gl/GlBackend.h"
@@ -57,6 +58,19 @@ struct FrameSteadiness {
     }
 };
 
+// Draw calls of the frames drawn in the window, for tools/measure-window.sh.
+struct DrawCallTally {
+    long long total = 0, overlay = 0, frames = 0;
+    int most = 0;
+    void Note(const engine::Renderer& renderer) {
+        total += renderer.DrawCallCount();
+        overlay += static_cast<long long>(renderer.LastFrame().overlayBatches.size());
+        ++frames;
+        most = std::max(most, renderer.DrawCallCount());
+    }
+    double Mean(long long sum) const { return frames ? static_cast<double>(sum) / static_cast<double>(frames) : 0; }
+};
+
 // One session from the command line's options to its summary line, in the order it runs.
 class Session {
 public:
@@ -67,6 +81,7 @@ public:
         std::signal(SIGINT, RequestStop);
         std::signal(SIGTERM, RequestStop);
         if (!LoadReplay()) return 2;
+        if (!LoadTour()) return 2;
         if (!OpenRecording()) return 1;
         if (!OpenAudioOut()) return 1;
         if (!OpenWindow()) return 1;  // the window comes first: the renderer's GL objects live in its context
@@ -82,6 +97,7 @@ public:
         FinishAudioOut();
         PrintSummary(summary);
         CheckReplayEnd();
+        CheckTourEnd();
         SaveProgress();
         sim_.reset();  // before the window goes
         return exitCode_;
@@ -146,6 +162,8 @@ private:
         engine::WindowConfig wc;
         wc.title = GameManager::GAME_NAME;
         wc.launchTime = launch_;
+        wc.width = o_.windowWidth;
+        wc.height = o_.windowHeight;
         // On software GL two rasterizer threads hold 120 fps for the game's scene; the engine
         // demo's textured floor and translucent panel under its whole width need a third.
         wc.softwareRasterThreads = o_.engineDemo ? 3 : 2;
@@ -264,15 +282,14 @@ private:
             BuildEngineDemo(engine);
         } else {
             BuildGameScene(engine, o_.config);
-            runs_ = &engine.GetScene().CreateObject("RunStarter").AddComponent<RunStarter>();
-            runs_->runsWanted = o_.autoplay ? o_.runs : 0;
+            if (o_.hideScreens)
+                engine.SystemOf<engine::Renderer>().RemoveOverlayProvider(&engine.SystemOf<engine::UiSystem>());
+            runs_ = &engine.GetScene().CreateObject("RunLog").AddComponent<RunLog>();
             runs_->onRunEnded = [](int index, const RunResult& r) {
                 std::printf("run %d: score %d, gems %d, %.1f s%s\n", index, r.score, r.gems, r.seconds,
                             r.revives > 0 ? ", revived" : "");
                 std::fflush(stdout);
             };
-            // The bot takes an extra life for a run worth going on with, and watches the video.
-            if (Autoplay()) runs_->wantsExtraLife = [](int score) { return score >= Bot::kExtraLifeScore; };
         }
         bot_.emplace(config_.seed);
         sim_->beforeFrame = [this](std::int64_t frame) {
@@ -281,6 +298,32 @@ private:
             inputNotes_.Note(sim_->GetEngine(), frame, noted_);
             for (const Recording::Event& e : noted_) writer_->AddEvent(e);
         };
+    }
+
+    bool LoadTour() {
+        if (o_.tour.empty()) return true;
+        TourFile file = ReadTour(o_.tour);
+        if (!file.error.empty()) {
+            std::fprintf(stderr, "flonkit: %s\n", file.error.c_str());
+            return false;
+        }
+        tour_.emplace(std::move(file.steps));
+        return true;
+    }
+
+    void CheckTourEnd() {
+        if (!tour_ || tour_->Failure().empty()) return;
+        std::fprintf(stderr, "flonkit: %s\n", tour_->Failure().c_str());
+        exitCode_ = kExitTourFailed;
+    }
+
+    // The run in progress is the last one the bot was asked to play (--runs N).
+    bool LastRun() const {
+        return runs_ && o_.runs > 0 && static_cast<int>(runs_->results.size()) + 1 >= o_.runs;
+    }
+    // The bot is to start another run: none is going on and not all it was asked for are played.
+    bool PlayWanted() const {
+        return runs_ && !runs_->InRun() && (o_.runs == 0 || static_cast<int>(runs_->results.size()) < o_.runs);
     }
 
     // The bot plays this session, or played the one replayed.
@@ -292,6 +335,7 @@ private:
         if (o_.quitAfter > 0 && engine.GetTime().GameTime() >= o_.quitAfter) return true;
         if (runs_ && o_.autoplay && o_.runs > 0 && static_cast<int>(runs_->results.size()) >= o_.runs) return true;
         if (replaying_ && sim_->FrameCount() >= replay_.Frames()) return true;
+        if (tour_ && tour_->Done()) return true;
         return false;
     }
 
@@ -310,13 +354,22 @@ private:
             ScheduleReplayInput();
             if (o_.autoplay && !replaying_) {
                 if (auto button = bot_->ServiceButton(engine)) sim_->Tap(*button);
+                else if (auto pressed = bot_->ScreenButton(engine, PlayWanted(), LastRun())) sim_->Tap(*pressed);
                 else if (bot_->WantsTap(engine)) sim_->Tap(Bot::TapPosition(engine));
+            }
+            std::optional<std::filesystem::path> shot;
+            if (tour_ && !replaying_) {
+                Tour::Action step = tour_->BeforeFrame(engine);
+                if (step.tap) sim_->Tap(*step.tap);
+                shot = step.shot;
             }
             if (writer_) writer_->AddFrames(1, seconds);
             sim_->StepFrame(seconds);
             if (audioOut_) audioOut_->AfterFrame();
             FlushRecordingIfDue();
             TakeScreenshotIfDue();
+            if (shot && window_) WriteScreenshot(*shot);
+            if (window_) drawCalls_.Note(engine.SystemOf<engine::Renderer>());
             PresentFrame();
         }
         wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
@@ -391,8 +444,12 @@ private:
         engine::Engine& engine = sim_->GetEngine();
         if (engine.GetTime().GameTime() < o_.screenshotAt) return;
         screenshotTaken_ = true;
-        engine::Image shot = engine.SystemOf<engine::Renderer>().CaptureScreen();
-        if (!engine::WritePng(shot, o_.screenshot)) engine::Log().warn("could not write {}", o_.screenshot.string());
+        WriteScreenshot(o_.screenshot);
+    }
+
+    void WriteScreenshot(const std::filesystem::path& path) {
+        engine::Image shot = sim_->GetEngine().SystemOf<engine::Renderer>().CaptureScreen();
+        if (!engine::WritePng(shot, path)) engine::Log().warn("could not write {}", path.string());
     }
 
     void PresentFrame() {
@@ -424,6 +481,8 @@ private:
         engine::Log().info("window: {} frames, {} late (over 1.5 frame intervals), longest gap {:.1f} ms before frame {}",
                            sim_->FrameCount(), steadiness_.lateFrames, steadiness_.longestGap * 1000,
                            steadiness_.longestAt);
+        engine::Log().info("window: {:.1f} draw calls per frame on average ({:.1f} of them the 2D overlay's), {} at most",
+                           drawCalls_.Mean(drawCalls_.total), drawCalls_.Mean(drawCalls_.overlay), drawCalls_.most);
     }
 
     // The figures a recording ends with and a replay is checked against.
@@ -529,7 +588,8 @@ private:
     engine::SimulationConfig config_;
     SessionClock clock_;  // before the simulation, which reads it to its end
     std::unique_ptr<engine::Simulation> sim_;
-    RunStarter* runs_ = nullptr;
+    RunLog* runs_ = nullptr;
+    std::optional<Tour> tour_;
     std::optional<Bot> bot_;
 
     engine::FramePacer pacer_;
@@ -539,6 +599,7 @@ private:
     std::optional<std::chrono::steady_clock::time_point> awaySince_;
     bool screenshotTaken_ = false;
     FrameSteadiness steadiness_;
+    DrawCallTally drawCalls_;
     double wallSeconds_ = 0;
 };
 

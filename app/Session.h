@@ -26,7 +26,10 @@ struct SessionOptions {
     std::filesystem::path replay;  // play this recording back
     std::filesystem::path screenshot;  // with screenshotAt: a PNG of the window at that game time
     double screenshotAt = -1;
+    std::filesystem::path tour;  // a scripted player's steps (app/Tour.h)
+    bool hideScreens = false;     // the screens work but are not drawn (for measuring what they cost)
     std::filesystem::path audioOut;  // write what the session sounds like here (WAV)
+    int windowWidth = 540, windowHeight = 960;  // screen units
     GameConfig config;  // identifiers, servers and the desktop services' behaviour
 };
 
@@ -42,6 +45,9 @@ struct SessionSummary {
     double simSeconds = 0;
     std::uint64_t stateHash = 0;
 };
+
+// A tour that could not be played to its end.
+inline constexpr int kExitTourFailed = 4;
 
 // Runs the session to its end; returns the process exit code. `summary`, when given, receives
 // the figures of the final line.

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/Bot.h"
-#include "app/RunStarter.h"
+#include "app/RunLog.h"
 #include "engine/core/Simulation.h"
 #include "engine/render/Renderer.h"
 #include "game/core/GameManager.h"
@@ -100,8 +100,11 @@ int main(int argc, char** argv) {
     sim.GetEngine().SystemOf<engine::Renderer>().SetCollectUnshownFrames(false);
     flonkit::Bot bot(1);
     flonkit::GameManager& game = *flonkit::GameManager::Current;
-    sim.GetScene().CreateObject("RunStarter").AddComponent<flonkit::RunStarter>();
-    sim.RunFor(2);  // warm-up: the first run's ball, the first sounds
+    // Warm-up: play pressed on the home screen, the first run's ball, the first sounds.
+    for (int i = 0; i < 480; ++i) {
+        if (auto pressed = bot.ScreenButton(sim.GetEngine(), true, false)) sim.Tap(*pressed);
+        sim.Step(1);
+    }
 
     int traceLeft = std::getenv("FRAME_ALLOCS_TRACE") ? std::atoi(std::getenv("FRAME_ALLOCS_TRACE")) : 0;
     if (traceLeft > 0) {
@@ -111,7 +114,8 @@ int main(int argc, char** argv) {
     long long steadyFrames = 0, steadyAllocs = 0, layingFrames = 0, layingAllocs = 0, framesWithAllocs = 0;
     std::vector<std::pair<long long, long long>> worst;
     for (int i = 0; i < frames; ++i) {
-        if (bot.WantsTap(sim.GetEngine())) sim.Tap(flonkit::Bot::TapPosition(sim.GetEngine()));
+        if (auto pressed = bot.ScreenButton(sim.GetEngine(), true, false)) sim.Tap(*pressed);
+        else if (bot.WantsTap(sim.GetEngine())) sim.Tap(flonkit::Bot::TapPosition(sim.GetEngine()));
         int lastIndex = game.groundManager->tileList.empty() ? -1 : game.groundManager->tileList.back()->Index;
         bool hadBall = game.activePlayerManager != nullptr;
         long long before = gAllocations.load();

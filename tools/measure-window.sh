@@ -2,9 +2,10 @@
 # Whole-process figures of the windowed engine demo against the bare SDL2 + GL window
 # (bench/bare_gl: 540x960, 120 fps, clears and presents only), side by side on one virtual X
 # display under the same conditions: time to the first presented frame, CPU cores used, peak
-# memory and frames per second. Each program runs RUNS times, alternating; medians are shown
-# with the ratios to the bare window and the goals: for the engine demo first frame within 1.3x,
-# CPU within 1.5x and peak memory within 15 MiB; for the game 1.5x, 2x and 20 MiB at 120 fps.
+# memory, frames per second and the game's draw calls per frame. Each program runs RUNS times,
+# alternating; medians are shown with the ratios to the bare window and the goals: for the engine
+# demo first frame within 1.3x, CPU within 1.5x and peak memory within 15 MiB; for the game 1.5x,
+# 2x and 20 MiB at 120 fps.
 #
 # Usage: tools/measure-window.sh [build-dir=build] [seconds=10] [runs=3]
 #   FLONKIT_BIN=path overrides the game binary (default <build-dir>/app/flonkit);
@@ -33,9 +34,9 @@ work="$(mktemp -d)"
 source "$root/tools/virtual-display.sh"
 start_virtual_display "$work" measure-window
 
-# One run: "first_ms cores rss_kib fps jit_ms longest_ms late" on stdout; the last three are the
-# game's own (its debug log: software GL making machine code at the first frame's draws, and the
-# steadiness of its frames), 0 for the bare window.
+# One run: "first_ms cores rss_kib fps draw_calls jit_ms longest_ms late" on stdout; the last four
+# are the game's own (the bare window draws nothing; the game's debug log tells of software GL
+# making machine code at the first frame's draws, and its summary of the steadiness of its frames).
 measure() {
   local kind="$1" out="$work/out" tm="$work/time"
   if [ "$kind" = bare ]; then
@@ -44,7 +45,7 @@ measure() {
     SPDLOG_LEVEL="${SPDLOG_LEVEL:-debug}" "$timer" -f "%U %S %e %M" -o "$tm" "$game" $game_args \
       --quit-after "$seconds" --data-dir "$work/data" >"$out" 2>&1
   fi
-  local first fps
+  local first fps calls=0
   first="$(grep -o 'first frame presented after [0-9.]*' "$out" | head -1 | awk '{print $5}')"
   if [ "$kind" = bare ]; then
     fps="$(sed -n 's/.*(\([0-9.]*\) fps).*/\1/p' "$out" | head -1)"
@@ -55,13 +56,15 @@ measure() {
               sed -n 's/.*"frames":\([0-9]*\),"sim_seconds":\([0-9.]*\).*/\1 \2/p' "$out"; } | head -1 |
       awk '{ if ($2 > 0) printf "%.1f", $1 / $2 }')"
   fi
-  [ -n "$first" ] && [ -n "$fps" ] || { echo "measure-window: no figures from $kind:" >&2; cat "$out" >&2; exit 1; }
+  [ "$kind" = bare ] || calls="$(sed -n 's/.*window: \([0-9.]*\) draw calls per frame.*/\1/p' "$out" | head -1)"
+  [ -n "$first" ] && [ -n "$fps" ] && [ -n "$calls" ] ||
+    { echo "measure-window: no figures from $kind:" >&2; cat "$out" >&2; exit 1; }
   local jit longest late
   jit="$(sed -n 's/.*first drawn at frame 1: \([0-9.]*\) ms.*/\1/p' "$out" | awk '{ t += $1 } END { printf "%.1f", t }')"
   longest="$(sed -n 's/.*longest gap \([0-9.]*\) ms.*/\1/p' "$out" | head -1)"
   late="$(sed -n 's/.* frames, \([0-9]*\) late.*/\1/p' "$out" | head -1)"
-  awk -v first="$first" -v fps="$fps" -v jit="$jit" -v longest="${longest:-0}" -v late="${late:-0}" \
-    '{ printf "%s %.3f %d %s %s %s %s\n", first, ($1 + $2) / $3, $4, fps, jit, longest, late }' "$tm"
+  awk -v first="$first" -v fps="$fps" -v calls="$calls" -v jit="$jit" -v longest="${longest:-0}" -v late="${late:-0}" \
+    '{ printf "%s %.3f %d %s %s %s %s %s\n", first, ($1 + $2) / $3, $4, fps, calls, jit, longest, late }' "$tm"
 }
 
 for i in $(seq "$runs"); do
@@ -85,11 +88,12 @@ echo "$what vs bare GL window, $runs runs of $seconds s each, alternating; media
 echo "(Xvfb $DISPLAY 540x960x24, software GL; LP_NUM_THREADS=${LP_NUM_THREADS:-unset: bare_gl one per core, flonkit 2}," \
   "SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-default}; shader cache $([ "${MEASURE_COLD:-0}" = 1 ] && echo "off (cold)" || echo warm);" \
   "$(nproc) cores)"
-printf "%-24s %12s %12s %10s %10s\n" "" "first frame" "CPU cores" "peak RSS" "fps"
+printf "%-24s %12s %12s %10s %10s %11s\n" "" "first frame" "CPU cores" "peak RSS" "fps" "draw calls"
 for kind in bare game; do
   label=$([ "$kind" = bare ] && echo "bare_gl" || echo "flonkit $game_args")
-  printf "%-24s %9.1f ms %12.3f %6.1f MiB %10.1f\n" "$label" "$(median 1 "$work/$kind")" "$(median 2 "$work/$kind")" \
-    "$(awk -v k="$(median 3 "$work/$kind")" 'BEGIN{print k / 1024}')" "$(median 4 "$work/$kind")"
+  printf "%-24s %9.1f ms %12.3f %6.1f MiB %10.1f %11.1f\n" "$label" "$(median 1 "$work/$kind")" \
+    "$(median 2 "$work/$kind")" "$(awk -v k="$(median 3 "$work/$kind")" 'BEGIN{print k / 1024}')" \
+    "$(median 4 "$work/$kind")" "$(median 5 "$work/$kind")"
 done
 awk -v bf="$(median 1 "$work/bare")" -v gf="$(median 1 "$work/game")" \
     -v bc="$(median 2 "$work/bare")" -v gc="$(median 2 "$work/game")" \
@@ -101,12 +105,13 @@ awk -v bf="$(median 1 "$work/bare")" -v gf="$(median 1 "$work/game")" \
   printf "%-24s %11s %12s %10s\n", "", (ff <= f ? "met" : "MISSED"), (cc <= c ? "met" : "MISSED"),
     (mm <= m ? "met" : "MISSED")
 }'
-awk -v bf="$(median 1 "$work/bare")" -v gf="$(median 1 "$work/game")" -v j="$(median 5 "$work/game")" \
-    -v f="$goal_first" -v l="$(median 6 "$work/game")" -v n="$(median 7 "$work/game")" 'BEGIN {
+awk -v bf="$(median 1 "$work/bare")" -v gf="$(median 1 "$work/game")" -v j="$(median 6 "$work/game")" \
+    -v f="$goal_first" -v l="$(median 7 "$work/game")" -v n="$(median 8 "$work/game")" 'BEGIN {
   printf "of the first frame, software GL making machine code at its draws: %.1f ms; the rest: %.1f ms = %.2fx bare (%s)\n",
     j, gf - j, (gf - j) / bf, ((gf - j) / bf <= f ? "met" : "MISSED")
   printf "longest gap between frames (after the second): %.1f ms; frames late (over 1.5 intervals): %s\n", l, n
 }'
 echo
-echo "Each run (first ms, cores, RSS KiB, fps; flonkit also machine code in its first frame ms, longest gap ms, late frames):"
+echo "Each run (first ms, cores, RSS KiB, fps, draw calls per frame; flonkit also machine code in its first frame ms," \
+  "longest gap ms, late frames):"
 paste -d' ' <(sed 's/^/bare /' "$work/bare") <(sed 's/^/| flonkit /' "$work/game")

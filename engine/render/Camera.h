@@ -16,7 +16,9 @@ struct PixelRect {
 };
 
 enum class CameraFit {
-    Letterbox,  // the largest rectangle of `aspect` inside the screen, bars in the background colour
+    // The largest rectangle of `aspect` inside the screen; the bars show the background colour
+    // and the meshes whose renderer says so (MeshRenderer::inBars), at the picture's scale.
+    Letterbox,
     Stretch,    // the whole screen, the picture squeezed to `aspect`
 };
 
@@ -29,6 +31,9 @@ public:
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
     bool isMain = false;     // preferred as the main camera over the first enabled one
     CameraFit fit = CameraFit::Letterbox;
+    // Laid over the bars beside the picture (a wide screen), under the overlay, so that the
+    // picture reads as the field of play and what enters it at its edges does not seem to pop up.
+    Color besideShade = Color::Clear();
 
     void OnEnable() override;
     void OnDisable() override;

@@ -60,9 +60,11 @@ Vector3 Mesh::BoundsMax() const {
     return r;
 }
 
-const Mesh::Sphere& Mesh::BoundingSphere() const {
+const Mesh::Bounds& Mesh::CullingBounds() const {
     if (boundsVersion_ == version_) return bounds_;
     Vector3 lo = BoundsMin(), hi = BoundsMax();
+    bounds_.boxMin = lo;
+    bounds_.boxMax = hi;
     bounds_.center = (lo + hi) * 0.5f;
     float r2 = 0;
     for (auto p : positions) r2 = std::max(r2, (p - bounds_.center).SqrLength());

@@ -32,12 +32,14 @@ public:
     // Local bounds of the positions (both zero for an empty mesh).
     Vector3 BoundsMin() const;
     Vector3 BoundsMax() const;
-    // A sphere around all positions, kept until the next Changed() (the renderer culls with it).
-    struct Sphere {
-        Vector3 center;
+    // A sphere and a box around all positions, kept until the next Changed() (the renderer culls
+    // with them: the sphere is quick, the box tells a long flat plane from what is above it).
+    struct Bounds {
+        Vector3 center;  // of the sphere
         float radius = 0;
+        Vector3 boxMin, boxMax;
     };
-    const Sphere& BoundingSphere() const;
+    const Bounds& CullingBounds() const;
 
     // Owned by the render backend.
     mutable std::uint32_t backendHandle = 0;
@@ -45,7 +47,7 @@ public:
 
 private:
     std::uint64_t version_ = 1;
-    mutable Sphere bounds_;
+    mutable Bounds bounds_;
     mutable std::uint64_t boundsVersion_ = 0;
 };
 

@@ -1,4 +1,6 @@
-// Draws a shared mesh with a material at its object's pose.
+// Draws a shared mesh with a material at its object's pose. A mesh may also be drawn in the bars
+// of a letterboxed camera (`inBars`), so that the picture seems to go on to the window's edges
+// while everything else stays inside it.
 #pragma once
 
 #include "engine/render/Material.h"
@@ -7,12 +9,20 @@
 
 namespace engine {
 
+// Where outside the camera's picture a mesh goes on being drawn.
+enum class InBars {
+    None,            // only in the picture
+    AboveAndBelow,   // also in the bars above and below it (they add no width to what is seen)
+    All,             // in every bar, beside the picture too (a backdrop: water, ground)
+};
+
 class MeshRenderer final : public Component {
 public:
     MeshRenderer() = default;
     MeshRenderer(MeshRef mesh, MaterialRef material) : mesh_(std::move(mesh)), material_(std::move(material)) {}
     // A copy (a template's clone) shares the mesh and the material, even a private copy.
-    MeshRenderer(const MeshRenderer& o) : Component(o), mesh_(o.mesh_), material_(o.material_) {}
+    MeshRenderer(const MeshRenderer& o)
+        : Component(o), inBars(o.inBars), mesh_(o.mesh_), material_(o.material_) {}
 
     void OnEnable() override;
     void OnDisable() override;
@@ -28,6 +38,9 @@ public:
     // This renderer's own material: a copy of the shared one made on the first call, so
     // changes stay on this object. Null when there is no material.
     const MaterialRef& Material();
+
+    // Seen past the camera's picture, in the bars around it, at the picture's scale.
+    InBars inBars = InBars::None;
 
 private:
     MeshRef mesh_;

@@ -33,6 +33,9 @@ struct DrawItem {
     Matrix4 model;                     // identity for dynamic geometry (built in world space)
     float depth = 0;                   // distance along the camera's view, for sorting
     int queue = kQueueOpaque;
+    // Drawn over the whole screen (RenderFrame::wideViewProjection) rather than in the picture:
+    // it goes on into the letterbox bars around it.
+    bool wide = false;
 };
 
 struct OverlayVertex {
@@ -58,6 +61,9 @@ struct RenderFrame {
     bool hasCamera = false;
     int viewport[4] = {0, 0, 0, 0};  // the camera's picture inside the screen
     Matrix4 view, projection, viewProjection;
+    // The picture's projection carried on over the whole screen at the same scale: the same
+    // point lands on the same pixel at the same depth, and the world goes on past the picture.
+    Matrix4 wideViewProjection;
     Vector3 cameraPosition;
     Vector3 toLight{0, 1, 0};  // unit vector towards the light
     Color lightColor = Color::White();  // times intensity

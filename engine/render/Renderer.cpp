@@ -43,15 +43,68 @@ TextureRef MakeSoftDot() {
     return t;
 }
 
+// The six planes of a view volume (a x + b y + c z + d >= 0 inside), from the rows of its
+// view-projection matrix and scaled to unit normals, so that a plane's value at a point is its
+// distance; a mesh whose bounding sphere or box lies wholly outside one of them is not drawn.
+class ViewVolume {
+public:
+    explicit ViewVolume(const Matrix4& vp) {
+        for (int i = 0; i < 3; ++i)
+            for (int side = 0; side < 2; ++side) {
+                float sign = side ? -1.0f : 1.0f;
+                auto& pl = planes_[static_cast<std::size_t>(i * 2 + side)];
+                for (int c = 0; c < 4; ++c) pl[static_cast<std::size_t>(c)] = vp.At(3, c) + sign * vp.At(i, c);
+                float n = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
+                for (float& v : pl) v /= n;
+            }
+    }
+    bool Outside(Vector3 centre, float radius) const {
+        for (const auto& pl : planes_)
+            if (Distance(pl, centre) < -radius) return true;
+        return false;
+    }
+    // Whether the box (local bounds under `model`) lies wholly outside one of the planes.
+    bool Outside(const Matrix4& model, Vector3 lo, Vector3 hi) const {
+        Vector3 corners[8];
+        for (int i = 0; i < 8; ++i)
+            corners[i] = model.MultiplyPoint({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z});
+        for (const auto& pl : planes_) {
+            bool allOut = true;
+            for (const Vector3& c : corners) allOut = allOut && Distance(pl, c) < 0;
+            if (allOut) return true;
+        }
+        return false;
+    }
+
+private:
+    static float Distance(const std::array<float, 4>& pl, Vector3 p) {
+        return pl[0] * p.x + pl[1] * p.y + pl[2] * p.z + pl[3];
+    }
+    std::array<std::array<float, 4>, 6> planes_;
+};
+
+// Maps clip space of the picture to that of a rectangle elsewhere on the screen at the same
+// scale: a pixel of the picture stays a pixel, and the world carries on past its edges.
+Matrix4 CarryOn(const PixelRect& picture, const PixelRect& to) {
+    Matrix4 m;
+    m.At(0, 0) = picture.width / to.width;
+    m.At(1, 1) = picture.height / to.height;
+    m.At(0, 3) = (picture.width + 2 * (picture.x - to.x)) / to.width - 1;
+    m.At(1, 3) = (picture.height + 2 * (picture.y - to.y)) / to.height - 1;
+    return m;
+}
+
 }  // namespace
 
-// Turns overlay quads into batches: one per run of quads with the same texture and clip.
+// Turns overlay quads into batches: one per run of quads with the same texture and clip, the
+// atlas's texture for most of them.
 class Renderer::OverlayCollector final : public Overlay2D {
 public:
-    explicit OverlayCollector(RenderFrame& frame) : frame_(frame) {}
+    OverlayCollector(RenderFrame& frame, OverlayAtlas* atlas) : frame_(frame), atlas_(atlas) {}
 
-    void DrawQuad(const Quad2D& q) override {
-        if (q.max.x <= q.min.x || q.max.y <= q.min.y || q.color.a <= 0) return;
+    void DrawQuad(const Quad2D& quad) override {
+        if (quad.max.x <= quad.min.x || quad.max.y <= quad.min.y || quad.color.a <= 0) return;
+        Quad2D q = quad;
         bool clip = q.clipMax.x >= q.clipMin.x && q.clipMax.y >= q.clipMin.y;
         int rect[4] = {0, 0, 0, 0};
         if (clip) {
@@ -62,6 +115,7 @@ public:
             rect[2] = static_cast<int>(std::ceil(q.clipMax.x)) - rect[0];
             rect[3] = static_cast<int>(std::ceil(q.clipMax.y)) - rect[1];
         }
+        if (atlas_) atlas_->Place(q);
         auto& batches = frame_.overlayBatches;
         bool same = !batches.empty() && batches.back().texture == q.texture && batches.back().clip == clip &&
                     (!clip || std::equal(rect, rect + 4, batches.back().clipRect));
@@ -103,6 +157,7 @@ public:
 
 private:
     RenderFrame& frame_;
+    OverlayAtlas* atlas_;
 };
 
 Renderer::Renderer(Engine& engine) : Renderer(engine, std::make_unique<HeadlessBackend>()) {}
@@ -271,62 +326,23 @@ void Renderer::Render(float interpolation) {
             frame_.lightColor = Color::White();
             frame_.ambientColor = {0.35f, 0.38f, 0.45f, 1};
         }
-        CollectWorld(*camera, camPos, camRot);
+        CollectWorld(*camera, screen, camPos, camRot);
         SortItems();
     } else {
         frame_.clearColor = Color::Black();
     }
-    CollectOverlay();
+    CollectOverlay(camera, screen);
     lastDrawCalls_ = frame_.DrawCalls();
     backend_->Draw(frame_);
 }
 
-void Renderer::CollectWorld(const Camera& /*camera*/, Vector3 camPos, Quaternion camRot) {
+void Renderer::CollectWorld(const Camera& camera, Vector2 screen, Vector3 camPos, Quaternion camRot) {
     const Vector3 forward = camRot * Vector3::Forward();
     const Vector3 right = camRot * Vector3::Right();
     const Vector3 up = camRot * Vector3::Up();
     auto depthOf = [&](Vector3 p) { return (p - camPos).Dot(forward); };
 
-    // The six planes of the view volume (a x + b y + c z + d >= 0 inside), from the rows of
-    // the view-projection matrix and scaled to unit normals, so that a plane's value at a point
-    // is its distance; a mesh whose bounding sphere lies wholly outside one of them is not drawn.
-    const Matrix4& vp = frame_.viewProjection;
-    std::array<std::array<float, 4>, 6> planes;
-    for (int i = 0; i < 3; ++i)
-        for (int side = 0; side < 2; ++side) {
-            float sign = side ? -1.0f : 1.0f;
-            auto& pl = planes[static_cast<std::size_t>(i * 2 + side)];
-            for (int c = 0; c < 4; ++c) pl[static_cast<std::size_t>(c)] = vp.At(3, c) + sign * vp.At(i, c);
-            float n = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
-            for (float& v : pl) v /= n;
-        }
-    auto outside = [&](Vector3 centre, float radius) {
-        for (const auto& pl : planes)
-            if (pl[0] * centre.x + pl[1] * centre.y + pl[2] * centre.z + pl[3] < -radius) return true;
-        return false;
-    };
-
-    for (MeshRenderer* r : meshes_) {
-        const Mesh* mesh = r->SharedMesh().get();
-        const Material* mat = r->SharedMaterial().get();
-        if (!mesh || !mat || mesh->indices.empty() || !r->IsActiveAndEnabled()) continue;
-        DrawItem item;
-        item.model = DrawMatrix(r->Object());
-        const Mesh::Sphere& bounds = mesh->BoundingSphere();
-        float scale = 0;
-        for (int c = 0; c < 3; ++c)
-            scale = std::max(scale, Vector3{item.model.At(0, c), item.model.At(1, c), item.model.At(2, c)}.Length());
-        if (outside(item.model.MultiplyPoint(bounds.center), bounds.radius * scale)) continue;
-        item.mesh = mesh;
-        item.indexCount = static_cast<std::uint32_t>(mesh->indices.size());
-        item.kind = mat->Kind();
-        item.texture = mat->MainTexture().get();
-        item.color = mat->EffectiveColor();
-        item.depth = depthOf(item.model.Translation());
-        item.queue = mat->IsTransparent() ? std::max(mat->RenderQueue(), kQueueTransparent) : mat->RenderQueue();
-        if (item.color.a <= 0 && mat->IsTransparent()) continue;
-        frame_.items.push_back(item);
-    }
+    CollectMeshes(camera, screen, camPos, forward);
 
     auto& verts = frame_.dynamicVertices;
     auto& idx = frame_.dynamicIndices;
@@ -439,6 +455,43 @@ void Renderer::CollectWorld(const Camera& /*camera*/, Vector3 camPos, Quaternion
     }
 }
 
+void Renderer::CollectMeshes(const Camera& camera, Vector2 screen, Vector3 camPos, Vector3 forward) {
+    const PixelRect picture = camera.ViewportFor(screen);
+    const PixelRect whole{0, 0, screen.x, screen.y};
+    frame_.wideViewProjection = CarryOn(picture, whole) * frame_.viewProjection;
+    // Bars above and below add no width to what is seen; bars beside the picture do.
+    const bool barsBeside = picture.width < screen.x, barsAboveAndBelow = picture.height < screen.y;
+    auto wide = [&](InBars in) {
+        return in == InBars::All ? barsBeside || barsAboveAndBelow : in == InBars::AboveAndBelow && barsAboveAndBelow;
+    };
+    const ViewVolume pictureVolume(frame_.viewProjection), wideVolume(frame_.wideViewProjection);
+    for (MeshRenderer* r : meshes_) {
+        const Mesh* mesh = r->SharedMesh().get();
+        const Material* mat = r->SharedMaterial().get();
+        if (!mesh || !mat || mesh->indices.empty() || !r->IsActiveAndEnabled()) continue;
+        DrawItem item;
+        item.wide = wide(r->inBars);
+        const ViewVolume& volume = item.wide ? wideVolume : pictureVolume;
+        item.model = DrawMatrix(r->Object());
+        const Mesh::Bounds& bounds = mesh->CullingBounds();
+        float scale = 0;
+        for (int c = 0; c < 3; ++c)
+            scale = std::max(scale, Vector3{item.model.At(0, c), item.model.At(1, c), item.model.At(2, c)}.Length());
+        if (volume.Outside(item.model.MultiplyPoint(bounds.center), bounds.radius * scale) ||
+            volume.Outside(item.model, bounds.boxMin, bounds.boxMax))
+            continue;
+        item.mesh = mesh;
+        item.indexCount = static_cast<std::uint32_t>(mesh->indices.size());
+        item.kind = mat->Kind();
+        item.texture = mat->MainTexture().get();
+        item.color = mat->EffectiveColor();
+        item.depth = (item.model.Translation() - camPos).Dot(forward);
+        item.queue = mat->IsTransparent() ? std::max(mat->RenderQueue(), kQueueTransparent) : mat->RenderQueue();
+        if (item.color.a <= 0 && mat->IsTransparent()) continue;
+        frame_.items.push_back(item);
+    }
+}
+
 void Renderer::SortItems() {
     auto& items = frame_.items;
     auto firstBlended = std::partition(items.begin(), items.end(), [](const DrawItem& d) {
@@ -460,12 +513,26 @@ void Renderer::SortItems() {
     });
 }
 
-void Renderer::CollectOverlay() {
+void Renderer::CollectOverlay(const Camera* camera, Vector2 screen) {
     // Few providers: an insertion sort keeps them in order without allocating.
     for (std::size_t i = 1; i < overlays_.size(); ++i)
         for (std::size_t j = i; j > 0 && overlays_[j]->OverlayOrder() < overlays_[j - 1]->OverlayOrder(); --j)
             std::swap(overlays_[j], overlays_[j - 1]);
-    OverlayCollector collector(frame_);
+    if (useAtlas_) atlas_.BeginFrame();
+    OverlayCollector collector(frame_, useAtlas_ ? &atlas_ : nullptr);
+    if (camera && camera->besideShade.a > 0) {
+        PixelRect p = camera->ViewportFor(screen);
+        if (p.width < screen.x) {
+            Quad2D shade;
+            shade.color = camera->besideShade;
+            shade.min = {0, 0};
+            shade.max = {p.x, screen.y};
+            collector.DrawQuad(shade);
+            shade.min = {p.x + p.width, 0};
+            shade.max = {screen.x, screen.y};
+            collector.DrawQuad(shade);
+        }
+    }
     for (std::size_t i = 0; i < overlays_.size(); ++i) overlays_[i]->DrawOverlay(collector);
 }
 

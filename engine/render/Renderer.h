@@ -10,6 +10,7 @@
 
 #include "engine/core/System.h"
 #include "engine/render/Overlay2D.h"
+#include "engine/render/OverlayAtlas.h"
 #include "engine/render/RenderBackend.h"
 
 namespace engine {
@@ -57,6 +58,11 @@ public:
     // Draws the object (and its children) between its last two physics poses.
     void SetInterpolated(GameObject& object, bool on);
 
+    // Overlay quads draw from one shared atlas where they can, so that runs of them batch into
+    // one draw call (on by default; off, each texture is its own batch, as for comparisons).
+    void SetOverlayAtlas(bool on) { useAtlas_ = on; }
+    const OverlayAtlas& GetOverlayAtlas() const { return atlas_; }
+
     void AddOverlayProvider(OverlayProvider* provider);
     void RemoveOverlayProvider(OverlayProvider* provider);
 
@@ -93,8 +99,9 @@ private:
     }
     class OverlayCollector;
     void UpdateInterpolation(float interpolation);
-    void CollectWorld(const Camera& camera, Vector3 camPos, Quaternion camRot);
-    void CollectOverlay();
+    void CollectWorld(const Camera& camera, Vector2 screen, Vector3 camPos, Quaternion camRot);
+    void CollectMeshes(const Camera& camera, Vector2 screen, Vector3 camPos, Vector3 forward);
+    void CollectOverlay(const Camera* camera, Vector2 screen);
     void SortItems();
 
     Engine& engine_;
@@ -111,6 +118,8 @@ private:
     std::vector<Interpolate*> interpolated_;
     std::vector<std::pair<const GameObject*, Matrix4>> drawnPoses_;  // sorted by object
     std::vector<OverlayProvider*> overlays_;
+    OverlayAtlas atlas_;
+    bool useAtlas_ = true;
     MeshRef quad_;
     TextureRef softDot_;
 };

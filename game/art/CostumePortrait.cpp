@@ -107,9 +107,9 @@ const Vector3 kToLight = Vector3{-0.45f, 0.62f, 0.64f}.Normalized();
 Color Lit(Color albedo, Vector3 n) {
     float diffuse = std::max(0.0f, n.Dot(kToLight));
     Vector3 half = (kToLight + Vector3{0, 0, 1}).Normalized();
-    float spec = std::pow(std::max(0.0f, n.Dot(half)), 40.0f) * 0.35f;
+    float shine = std::pow(std::max(0.0f, n.Dot(half)), 40.0f) * 0.35f;
     float k = 0.5f + 0.62f * diffuse;
-    return {std::min(1.0f, albedo.r * k + spec), std::min(1.0f, albedo.g * k + spec), std::min(1.0f, albedo.b * k + spec), 1};
+    return {std::min(1.0f, albedo.r * k + shine), std::min(1.0f, albedo.g * k + shine), std::min(1.0f, albedo.b * k + shine), 1};
 }
 
 // A square grid of samples with depth, in view units: x right, y up, z towards the viewer.

@@ -1,8 +1,10 @@
 #include "game/art/Meshes.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "engine/math/Color.h"
 #include "engine/math/Mathf.h"
@@ -418,9 +420,30 @@ MeshRef GemMesh(float size) {
     return m;
 }
 
-MeshRef WaterMesh(float width, float depth, int cellsX, int cellsZ) {
-    auto m = engine::meshes::Plane(width, depth, cellsX, cellsZ);
+MeshRef WaterMesh(float width, float depth, int cellsX, int cellsZ, float skirt) {
+    auto m = std::make_shared<Mesh>();
     m->name = "water";
+    cellsX = std::max(cellsX, 1);
+    cellsZ = std::max(cellsZ, 1);
+    std::vector<float> xs;
+    if (skirt > 0) xs.push_back(-width * 0.5f - skirt);
+    for (int i = 0; i <= cellsX; ++i) xs.push_back((static_cast<float>(i) / static_cast<float>(cellsX) - 0.5f) * width);
+    if (skirt > 0) xs.push_back(width * 0.5f + skirt);
+    skirt = std::max(skirt, 0.0f);
+    const float span = width + 2 * skirt;
+    for (int z = 0; z <= cellsZ; ++z)
+        for (float x : xs) {
+            float v = static_cast<float>(z) / static_cast<float>(cellsZ);
+            m->positions.push_back({x, 0, (v - 0.5f) * depth});
+            m->normals.push_back({0, 1, 0});
+            m->uvs.push_back({x / span + 0.5f, v});
+        }
+    const auto row = static_cast<std::uint32_t>(xs.size());
+    for (std::uint32_t z = 0; z < static_cast<std::uint32_t>(cellsZ); ++z)
+        for (std::uint32_t x = 0; x + 1 < row; ++x) {
+            std::uint32_t a = z * row + x, b = a + 1, c = a + row + 1, d = a + row;
+            m->indices.insert(m->indices.end(), {a, d, c, a, c, b});
+        }
     return m;
 }
 

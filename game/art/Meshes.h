@@ -44,8 +44,10 @@ engine::MeshRef CubeEndMesh(float size = 0.3f);
 // greys per facet so that it glints. Closed.
 engine::MeshRef GemMesh(float size = 0.8f);
 
-// Water: a plane in x-z facing +y, `cellsX` x `cellsZ` cells. Animate with WaveWater.
-engine::MeshRef WaterMesh(float width = 120, float depth = 76, int cellsX = 20, int cellsZ = 12);
+// Water: a plane in x-z facing +y, `cellsX` x `cellsZ` cells, and with a `skirt` one cell
+// that wide at either side (seen only beside the picture, on a wide window). Animate with
+// WaveWater.
+engine::MeshRef WaterMesh(float width = 120, float depth = 76, int cellsX = 20, int cellsZ = 12, float skirt = 0);
 // Sets every vertex height to the swell at time `t` (seconds) and fixes its normal; `origin`
 // is the plane's world position so that neighbouring planes meet without a step. Calls
 // Changed(). About 20 ns a vertex.

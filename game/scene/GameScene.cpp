@@ -52,6 +52,12 @@ GameObject& Child(engine::Scene& scene, GameObject& parent, std::string name, Ve
     return o;
 }
 
+// The water planes: a 6-unit grid across the picture's width, and a skirt at each side that
+// reaches the side edges of a window about twice as wide as high.
+constexpr float kWaterWidth = 120;
+constexpr int kWaterCellsX = 20;
+constexpr float kWaterSkirt = 120;
+
 engine::MeshRenderer& Draw(GameObject& o, engine::MeshRef mesh, engine::MaterialRef material) {
     return o.AddComponent<engine::MeshRenderer>(std::move(mesh), std::move(material));
 }
@@ -163,8 +169,10 @@ GameObject& AddLily(engine::Scene& scene, GameObject& tile) {
     GameObject& leaf = Child(scene, sway, "WaterLily");
     auto leafMat = engine::MakeMaterial(engine::ShaderKind::Lit, Color::White(), "leaf");
     leafMat->SetMainTexture(Painted(scene, art::LeafTexture, "leaf"));
-    Draw(leaf, Standing(art::LilyLeafMesh(0.9f)), leafMat);
-    Draw(Child(scene, leaf, "Flower"), Standing(art::FlowerMesh()), engine::MakeMaterial(engine::ShaderKind::Lit, Color::White()));
+    // The leaves float across the picture's bottom edge: below it they carry on whole.
+    Draw(leaf, Standing(art::LilyLeafMesh(0.9f)), leafMat).inBars = engine::InBars::AboveAndBelow;
+    auto flowerMat = engine::MakeMaterial(engine::ShaderKind::Lit, Color::White());
+    Draw(Child(scene, leaf, "Flower"), Standing(art::FlowerMesh()), flowerMat).inBars = engine::InBars::AboveAndBelow;
     Burst(Child(scene, leaf, "PFX_ItemCollect"), 14, Color{1, 0.7f, 0.9f, 1}, 3, 0.25f, 0.7f);
     AddTutorialHand(scene, lily);
     lily.AddComponent<Leaf>();
@@ -351,6 +359,8 @@ GameManager& BuildGameScene(engine::Engine& engine, const GameConfig& config) {
     camera.fieldOfView = scene::kCameraFieldOfView;
     camera.isMain = true;
     camera.farClip = 400;
+    // On a wide window the sky and the water go on beside the picture, a shade darker.
+    camera.besideShade = Color{0.05f, 0.1f, 0.2f, 0.15f};
     cameraObject.AddComponent<CameraManager>();
     cameraObject.AddComponent<CameraResizer>();
     cameraObject.AddComponent<engine::Interpolate>();
@@ -373,8 +383,10 @@ GameManager& BuildGameScene(engine::Engine& engine, const GameConfig& config) {
     for (auto [name, z, field] : {std::tuple{"Water1", WaterManager::water1StartZ - 38.0f, &wm.water1},
                                   std::tuple{"Water2", WaterManager::water2StartZ - 38.0f, &wm.water2}}) {
         GameObject& w = follow(name, {0, -0.2f, z + 12});
-        engine::MeshRef mesh = art::WaterMesh();
-        Draw(w, mesh, waterMat);
+        engine::MeshRef mesh = art::WaterMesh(kWaterWidth, 76, kWaterCellsX, 12, kWaterSkirt);
+        // The water goes on below the picture to the window's bottom edge (and beside it on a
+        // wide window), under the sky that the camera's background fills the rest with.
+        Draw(w, mesh, waterMat).inBars = engine::InBars::All;
         w.AddComponent<WaveAnimator>(mesh);
         *field = &w;
     }

@@ -34,6 +34,10 @@ void BaseCanvas::SetReceivesInput(bool on) {
 
 bool BaseCanvas::IsOpen() const { return Object().ActiveInHierarchy() && !closing_; }
 
+void BaseCanvas::SetBlocksTaps(bool on) {
+    if (auto* group = Object().GetComponent<engine::UiGroup>()) group->blocksRaycasts = on;
+}
+
 void BaseCanvas::PlayAnimations(bool entrance) {
     engine::UiSystem& ui = GetEngine().SystemOf<engine::UiSystem>();
     if (entrance) {
@@ -53,6 +57,7 @@ void BaseCanvas::Open() {
         for (BaseCanvas* other : m_CanvasesToDeactivated)
             if (other) other->SetReceivesInput(false);
         SetReceivesInput(true);
+        if (!closing_) SetBlocksTaps(true);
         PlayAnimations(true);
     } catch (const std::exception& e) {
         engine::Log().error("{}: {}", ClassName(), e.what());
@@ -68,6 +73,8 @@ void BaseCanvas::Hide() {
     try {
         PlayAnimations(false);
         closing_ = true;
+        // Its clicks do nothing now, so its taps go to the screen it uncovers.
+        SetBlocksTaps(false);
         StartRoutine(DeActivate(1.0f));
     } catch (const std::exception& e) {
         engine::Log().error("{}: {}", ClassName(), e.what());
@@ -82,6 +89,7 @@ engine::Routine BaseCanvas::HideWithDelay(float seconds) {
 void BaseCanvas::HideNow() {
     PlayAnimations(false);
     closing_ = false;
+    SetBlocksTaps(true);
     Object().SetActive(false);
 }
 
@@ -94,6 +102,7 @@ engine::Routine BaseCanvas::DeActivate(float seconds) {
             for (BaseCanvas* other : m_CanvasesToDeactivated)
                 if (other) other->SetReceivesInput(true);
         closing_ = false;
+        SetBlocksTaps(true);
         Object().SetActive(false);
     } catch (const std::exception& e) {
         engine::Log().error("{}: {}", ClassName(), e.what());

@@ -7,7 +7,8 @@
 // playing, switched off 1 s of game time after Hide, at the end of that frame). Show on a
 // closing screen opens it again but the switch-off still happens. A closing screen ignores
 // clicks: its handlers are not safe to run twice (a second Resume or Play would run on a
-// screen that has already done its work), so buttons bound with OnClick do nothing then.
+// screen that has already done its work), so buttons bound with OnClick do nothing then, and
+// its taps pass through to the screens below it (the home screen a game over goes back to).
 #pragma once
 
 #include <functional>
@@ -67,6 +68,8 @@ public:
 
 private:
     void PlayAnimations(bool entrance);
+    // The root's element group stops (or lets through) the taps that land on the screen.
+    void SetBlocksTaps(bool on);
 
     bool closing_ = false;
 };

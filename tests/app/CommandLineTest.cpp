@@ -54,6 +54,13 @@ TEST(CommandLine, RefusesValuesOutOfRangeMalformedOrMeaninglessWithWhatIsExpecte
         {{"--screenshot", temp.path.string()}, "is a folder"},
         {{"--audio-out", unwritable}, "--audio-out: cannot write"},
         {{"--audio-out", temp.path.string()}, "is a folder"},
+        {{"--window-size", "540"}, "--window-size: expected WIDTHxHEIGHT, each from 64 to 16384, not '540'"},
+        {{"--window-size", "540x"}, "not '540x'"},
+        {{"--window-size", "-540x960"}, "not '-540x960'"},
+        {{"--window-size", "63x960"}, "not '63x960'"},
+        {{"--window-size", "540x16385"}, "not '540x16385'"},
+        {{"--window-size", "540x960x2"}, "not '540x960x2'"},
+        {{"--headless", "--window-size", "600x800"}, "cannot be used with --headless"},
         {{"--no-such-option"}, "--no-such-option"},
     };
     for (const auto& c : cases) {
@@ -74,10 +81,12 @@ TEST(CommandLine, AcceptsTheEdgesOfEachRange) {
         std::uint64_t seed;
         double quitAfter;
         int runs;
+        int width = 540, height = 960;
     };
     const Case cases[] = {
-        {{"--seed", "0", "--quit-after", "0"}, 0, 0, 0},
-        {{"--seed", "18446744073709551615", "--quit-after", "0.5"}, 18446744073709551615ull, 0.5, 0},
+        {{"--seed", "0", "--quit-after", "0", "--window-size", "64x64"}, 0, 0, 0, 64, 64},
+        {{"--seed", "18446744073709551615", "--quit-after", "0.5", "--window-size", "16384x600"},
+         18446744073709551615ull, 0.5, 0, 16384, 600},
         {{"--seed", "7", "--autoplay", "--runs", "2147483647", "--quit-after", "1e6"}, 7, 1e6, 2147483647},
     };
     for (const auto& c : cases) {
@@ -87,6 +96,8 @@ TEST(CommandLine, AcceptsTheEdgesOfEachRange) {
         EXPECT_EQ(line.options.seed, c.seed);
         EXPECT_EQ(line.options.quitAfter, c.quitAfter);
         EXPECT_EQ(line.options.runs, c.runs);
+        EXPECT_EQ(line.options.windowWidth, c.width);
+        EXPECT_EQ(line.options.windowHeight, c.height);
     }
 }
 

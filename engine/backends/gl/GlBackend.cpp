@@ -266,6 +266,7 @@ struct GlBackend::State {
     std::size_t dynamicVboBytes = 0, dynamicIboBytes = 0, overlayVboBytes = 0;
     std::uint64_t frame = 0;
     std::vector<std::uint8_t> flipped, mip;
+    std::vector<Texture::Region> regions;
     std::vector<WorldVertex> staging;
     int lastWidth = 0, lastHeight = 0;
     bool parallelCompile = false;  // GL_KHR_parallel_shader_compile: links run on the driver's threads
@@ -529,6 +530,11 @@ struct GlBackend::State {
         glBindTexture(GL_TEXTURE_2D, t->backendHandle);
         // Images are top row first; GL's v runs upwards, so the top row goes last.
         const Image& img = t->Pixels();
+        if (resident && !(t->smooth && t->mipmaps) && t->RegionsSince(t->backendVersion, regions)) {
+            UploadRegions(img);
+            t->backendVersion = t->Version();
+            return;
+        }
         const std::size_t row = static_cast<std::size_t>(img.width) * 4;
         flipped.resize(row * img.height);
         for (int y = 0; y < img.height; ++y)
@@ -538,9 +544,13 @@ struct GlBackend::State {
         GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-        if (t->smooth) {
+        if (t->smooth && t->mipmaps) {
             UploadMipmaps(img.width, img.height);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        } else if (t->smooth) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         } else {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -548,6 +558,20 @@ struct GlBackend::State {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         }
         t->backendVersion = t->Version();
+    }
+
+    // The rectangles in `regions` of the bound texture, from its pixels.
+    void UploadRegions(const Image& img) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        for (const Texture::Region& r : regions) {
+            const std::size_t row = static_cast<std::size_t>(r.width) * 4;
+            flipped.resize(row * r.height);
+            for (int y = 0; y < r.height; ++y)
+                std::copy_n(&img.rgba[(static_cast<std::size_t>(r.y + r.height - 1 - y) * img.width + r.x) * 4], row,
+                            &flipped[row * y]);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, img.height - r.y - r.height, r.width, r.height, GL_RGBA,
+                            GL_UNSIGNED_BYTE, flipped.data());
+        }
     }
 
     // The smaller levels of the picture in `flipped` (level 0, already uploaded), halved with a
@@ -737,7 +761,6 @@ void GlBackend::Draw(const RenderFrame& f) {
     glDisable(GL_CULL_FACE);
 
     if (f.hasCamera && !f.items.empty()) {
-        glViewport(f.viewport[0], f.viewport[1], f.viewport[2], f.viewport[3]);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         if (!f.dynamicVertices.empty()) {
@@ -757,8 +780,10 @@ void GlBackend::Draw(const RenderFrame& f) {
             Upload(GL_ELEMENT_ARRAY_BUFFER, s.dynamicIboBytes, f.dynamicIndices.size() * 4, f.dynamicIndices.data(),
                    GL_STREAM_DRAW);
         }
+        // Each item in the picture, or over the whole screen if it goes on into the bars.
         const Program* current = nullptr;
         int blend = -1;  // none set yet this frame
+        int wide = -1;
         int litSet = -1;  // uLit of the current program
         const Matrix4 identity;
         float identityNormal[9];
@@ -767,11 +792,16 @@ void GlBackend::Draw(const RenderFrame& f) {
             bool lit = item.kind == ShaderKind::Lit || item.kind == ShaderKind::TransparentLit;
             const ProgramId program = item.texture ? kWorld : kWorldPlain;
             const Program& p = s.Get(program);
-            if (&p != current) {
+            if (&p != current || wide != static_cast<int>(item.wide)) {
+                if (wide != static_cast<int>(item.wide)) {
+                    if (item.wide) glViewport(0, 0, f.screenWidth, f.screenHeight);
+                    else glViewport(f.viewport[0], f.viewport[1], f.viewport[2], f.viewport[3]);
+                }
                 current = &p;
+                wide = item.wide;
                 litSet = -1;
                 glUseProgram(p.id);
-                glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, f.viewProjection.m);
+                glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, (item.wide ? f.wideViewProjection : f.viewProjection).m);
                 glUniform3f(p.toLight, f.toLight.x, f.toLight.y, f.toLight.z);
                 glUniform3f(p.lightColor, f.lightColor.r, f.lightColor.g, f.lightColor.b);
                 glUniform3f(p.ambient, f.ambientColor.r, f.ambientColor.g, f.ambientColor.b);

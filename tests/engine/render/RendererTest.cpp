@@ -105,6 +105,7 @@ TEST(HeadlessRenderer, DrawsOpaqueFirstThenBlendedFarToNear) {
 TEST(HeadlessRenderer, OverlayBatchesBreakOnTextureAndClipAndFollowTheOrder) {
     Simulation sim;
     auto& renderer = sim.GetEngine().SystemOf<Renderer>();
+    renderer.SetOverlayAtlas(false);  // every texture its own batch
     Texture tex(Image(2, 2, Color::White()));
     Quad2D clipped = Box(0, 0);
     clipped.clipMin = {0, 0};

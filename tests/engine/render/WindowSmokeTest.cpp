@@ -1,9 +1,12 @@
 // One real window under a virtual X server: the GL path end to end, captured and checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <vector>
 #include <string>
 
 #include "engine/backends/gl/GlBackend.h"
@@ -34,6 +37,15 @@ protected:
         ASSERT_TRUE(window->IsOpen()) << window->ErrorText();
     }
 
+    // One frame drawn, read back and presented.
+    engine::Image DrawFrame(engine::Engine& engine, engine::Renderer& renderer) {
+        window->PollEvents(engine);
+        engine.Frame(1.0f / 120.0f);
+        engine::Image shot = renderer.CaptureScreen();
+        window->Present();
+        return shot;
+    }
+
     VirtualDisplay display_;
     std::unique_ptr<engine::Window> window;
 };
@@ -44,10 +56,7 @@ TEST_F(WindowSmoke, DrawsALitSceneThatCaptureReadsBack) {
     auto& renderer = engine.AddSystem<engine::Renderer>(engine, std::make_unique<engine::GlBackend>());
     render_test::BuildTestScene(sim.GetScene());
 
-    window->PollEvents(engine);
-    engine.Frame(1.0f / 120.0f);
-    engine::Image shot = renderer.CaptureScreen();
-    window->Present();
+    engine::Image shot = DrawFrame(engine, renderer);
     EXPECT_GT(window->FirstPresentMs(), 0);
 
     ASSERT_EQ(shot.width, static_cast<int>(window->DrawableSize().x));
@@ -81,10 +90,7 @@ TEST_F(WindowSmoke, SmoothTexturesAreMipmapped) {
     quad.GetTransform().SetPosition({0, 0, 40});  // about 21 pixels across: a third of the texels
     quad.AddComponent<engine::MeshRenderer>(engine::meshes::Quad(), material);
 
-    window->PollEvents(engine);
-    engine.Frame(1.0f / 120.0f);
-    engine::Image shot = renderer.CaptureScreen();
-    window->Present();
+    engine::Image shot = DrawFrame(engine, renderer);
     ASSERT_FALSE(shot.Empty());
     // Every pixel of the quad's middle, not only where texels happen to blend evenly.
     for (int dy = -6; dy <= 6; dy += 3)
@@ -94,6 +100,128 @@ TEST_F(WindowSmoke, SmoothTexturesAreMipmapped) {
             EXPECT_NEAR(c.r, 0.5f, 0.1f);
             EXPECT_NEAR(c.b, 0.5f, 0.1f);
         }
+}
+
+// A 9:16 window around the 2:3 picture: the bar above shows the background, the one below the
+// "water" marked to go on into the bars, meeting the picture's edge on the same pixel row; a
+// ball at the edge is cut there, not carried on.
+TEST_F(WindowSmoke, TheBarsShowTheBackgroundAndWhatIsMarkedToGoOnIntoThem) {
+    engine::Simulation sim;
+    engine::Engine& engine = sim.GetEngine();
+    auto& renderer = engine.AddSystem<engine::Renderer>(engine, std::make_unique<engine::GlBackend>());
+    engine::Scene& scene = sim.GetScene();
+    auto& cam = scene.CreateObject("Camera");
+    cam.GetTransform().SetPosition({0, 15, 30});
+    cam.GetTransform().SetEulerAngles({0, 180, 0});
+    auto& camera = cam.AddComponent<engine::Camera>();
+    camera.aspect = 2.0f / 3.0f;
+    camera.backgroundColor = engine::Color{1, 0, 0, 1};
+    auto& water = scene.CreateObject("Water");
+    water.GetTransform().SetPosition({0, -10, 0});  // up to y 10: the picture's lower part and below
+    auto unlit = [](engine::Color c) { return engine::MakeMaterial(engine::ShaderKind::Unlit, c); };
+    water.AddComponent<engine::MeshRenderer>(engine::meshes::Quad(400, 40), unlit({0, 1, 0, 1})).inBars =
+        engine::InBars::All;
+    // Centred on the picture's bottom edge (at its distance of 29, 16.7 below the camera).
+    auto& ball = scene.CreateObject("Ball");
+    ball.GetTransform().SetPosition({0, 15 - 29 * std::tan(30 * 3.14159265f / 180), 1});
+    ball.AddComponent<engine::MeshRenderer>(engine::meshes::Sphere(1), unlit({0, 0, 1, 1}));
+
+    engine::Image shot = DrawFrame(engine, renderer);
+    ASSERT_FALSE(shot.Empty());
+    engine::PixelRect picture = camera.ViewportFor({static_cast<float>(shot.width), static_cast<float>(shot.height)});
+    ASSERT_GT(picture.y, 4) << "a window taller than the picture";
+    const int bottomRow = shot.height - static_cast<int>(picture.y);  // the bar's first row, top row first
+    struct Probe {
+        const char* where;
+        int x, y;
+        engine::Color expected;
+    };
+    const Probe probes[] = {
+        {"top bar", 5, 2, {1, 0, 0, 1}},
+        {"bottom bar", 5, shot.height - 2, {0, 1, 0, 1}},
+        {"bottom bar under the ball", shot.width / 2, bottomRow + 1, {0, 1, 0, 1}},
+        {"picture's last row, ball", shot.width / 2, bottomRow - 1, {0, 0, 1, 1}},
+        {"picture's last row, water", 5, bottomRow - 1, {0, 1, 0, 1}},
+        {"picture's sky", 5, shot.height / 4, {1, 0, 0, 1}},
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(p.where);
+        engine::Color c = shot.At(p.x, p.y);
+        EXPECT_NEAR(c.r, p.expected.r, 0.02);
+        EXPECT_NEAR(c.g, p.expected.g, 0.02);
+        EXPECT_NEAR(c.b, p.expected.b, 0.02);
+    }
+}
+
+// A screen's panels, labels and icons look the same drawn from the shared atlas in one call as
+// drawn each from its own texture, also after a label changes (only its rectangle is uploaded).
+TEST_F(WindowSmoke, TheOverlayLooksTheSameBatchedAsUnbatched) {
+    engine::Simulation sim;
+    engine::Engine& engine = sim.GetEngine();
+    auto& renderer = engine.AddSystem<engine::Renderer>(engine, std::make_unique<engine::GlBackend>());
+    auto picture = [](int w, int h, int seed) {
+        engine::Image img(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)  // stripes with soft, see-through edges, like text
+                img.Set(x, y, engine::Color{(x + seed) % 7 / 6.0f, y % 5 / 4.0f, seed % 3 / 2.0f, (x * y + seed) % 4 / 3.0f});
+        auto t = std::make_shared<engine::Texture>(std::move(img));
+        t->repeat = false;
+        return t;
+    };
+    std::vector<engine::TextureRef> pictures;
+    struct Screen final : engine::OverlayProvider {
+        std::vector<engine::Quad2D> quads;
+        void DrawOverlay(engine::Overlay2D& overlay) override {
+            for (const auto& q : quads) overlay.DrawQuad(q);
+        }
+    } screen;
+    for (int i = 0; i < 12; ++i) {
+        engine::Quad2D panel;
+        panel.min = {20.0f + i * 9, 40.0f + i * 70};
+        panel.max = panel.min + engine::Vector2{420, 90};
+        panel.color = {0.1f * (i % 10), 0.3f, 0.8f, 0.6f};
+        panel.cornerRadius = i % 2 ? 18.0f : 0.0f;
+        screen.quads.push_back(panel);
+        pictures.push_back(picture(90 + i * 5, 28 + i % 3, i));
+        pictures.back()->smooth = i % 3 != 0;  // some crisp, as the services' texts are
+        engine::Quad2D label;
+        label.min = panel.min + engine::Vector2{30, 20};
+        label.max = label.min + engine::Vector2{static_cast<float>(pictures.back()->Width()),
+                                                static_cast<float>(pictures.back()->Height())};
+        label.texture = pictures.back().get();
+        label.color = {1, 1, 1, 0.9f};
+        screen.quads.push_back(label);
+    }
+    renderer.AddOverlayProvider(&screen);
+    auto both = [&] {
+        renderer.SetOverlayAtlas(true);
+        engine::Image batched = DrawFrame(engine, renderer);
+        int batchedCalls = renderer.DrawCallCount();
+        renderer.SetOverlayAtlas(false);
+        engine::Image unbatched = DrawFrame(engine, renderer);
+        EXPECT_EQ(batchedCalls, 1);
+        EXPECT_EQ(renderer.DrawCallCount(), 24) << "each panel and each label";
+        ASSERT_EQ(batched.rgba.size(), unbatched.rgba.size());
+        int worst = 0;
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < batched.rgba.size(); ++i)
+            if (std::abs(batched.rgba[i] - unbatched.rgba[i]) > worst) {
+                worst = std::abs(batched.rgba[i] - unbatched.rgba[i]);
+                at = i / 4;
+            }
+        EXPECT_LE(worst, 2) << "largest difference of a channel, of 255, at pixel " << at % batched.width << ", "
+                            << at / batched.width;
+        if (const char* out = std::getenv("FLONKIT_RENDER_CHECK")) {
+            engine::WritePng(batched, std::string(out) + ".batched.png");
+            engine::WritePng(unbatched, std::string(out) + ".unbatched.png");
+        }
+    };
+    both();
+    pictures[4]->SetPixels(picture(110, 29, 40)->Pixels());  // the same room: copied into its place
+    pictures[7]->SetPixels(picture(200, 40, 41)->Pixels());  // more room
+    screen.quads[15].max = screen.quads[15].min + engine::Vector2{200, 40};
+    both();
+    renderer.RemoveOverlayProvider(&screen);
 }
 
 // The first frame compiles only the program it draws with; the rest, and the driver's code

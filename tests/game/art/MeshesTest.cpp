@@ -32,7 +32,8 @@ TEST(Meshes, EveryShapeIsWellFormed) {
         {"ball", art::BallMesh()},         {"eyes", art::EyesMesh()},        {"eyebrows", art::EyebrowsMesh()},
         {"hoop", art::HoopMesh()},         {"net", art::HoopNetMesh()},      {"cube", art::CubeEndMesh()},
         {"gem", art::GemMesh()},           {"water", art::WaterMesh()},      {"leaf", art::LilyLeafMesh()},
-        {"flower", art::FlowerMesh()},     {"bubble", art::BubbleMesh()},    {"spikes", art::BubbleSpikesMesh()}};
+        {"flower", art::FlowerMesh()},     {"bubble", art::BubbleMesh()},    {"spikes", art::BubbleSpikesMesh()},
+        {"water with skirts", art::WaterMesh(120, 76, 20, 12, 120)}};
     for (std::string_view part : art::FacePartNames()) all.emplace_back(std::string(part), art::FacePartMesh(part));
     for (auto& [name, mesh] : all) {
         SCOPED_TRACE(name);

@@ -334,3 +334,19 @@ TEST(GameOverShare, SharesTheScreenWithTheScoreAndTheStorePage) {
     EXPECT_EQ(g.Heard(), 1);
     EXPECT_TRUE(g.Screen().IsOpen()) << "sharing leaves the screen as it was";
 }
+
+namespace {
+
+TEST(GameOverHome, ThePlayButtonOfTheHomeScreenTakesTapsWhileTheGameOverScreenIsStillClosing) {
+    GameOverGame g;
+    g.FinishRunWithScore(3);
+    g.Seconds(0.6);
+    ASSERT_TRUE(Press(g.sim, kScreen, "HomeButton"));
+    g.Seconds(0.7);  // the home screen's play button is up; the game-over screen goes at 1 s
+    ASSERT_TRUE(g.Screen().IsClosing());
+    EXPECT_TRUE(Press(g.sim, "HomeCanvas", "PlayButton")) << "the closing screen's panel stops the tap";
+    g.Seconds(1.0);
+    EXPECT_NE(g.Ball(), nullptr);
+}
+
+}  // namespace

@@ -115,6 +115,34 @@ TEST(PauseScreen, ReplayBringsTheNewBallHalfASecondAndThenTheStartDelayLater) {
     EXPECT_EQ(g.Balls(), 1);
 }
 
+TEST(PauseScreen, AwayAndPausedAgainWithinTheSecondAfterResumeNeverLeavesTheGameStoppedWithoutAMenu) {
+    // The pause screen is still closing for a second after Resume: opened again then, it would
+    // switch itself off anyway and leave game time stopped with nothing to resume from.
+    ScreensGame g;
+    g.StartRun();
+    for (bool background : {false, true}) {
+        SCOPED_TRACE(background ? "sent to the background" : "the pause button");
+        g.PauseRun();
+        ASSERT_TRUE(testing_support::Press(g.sim, "PauseCanvas", "ResumeButton"));
+        g.Seconds(0.3);
+        if (background) {
+            g.sim.SendToBackground();
+            g.sim.Step(1);
+            g.sim.BringToForeground();
+        } else {
+            testing_support::Press(g.sim, "InGameCanvas", "PauseButton");
+        }
+        g.Seconds(1.2);
+        bool menuUp = g.screens.PauseCanvas->IsOpen();
+        EXPECT_TRUE(g.TimeScale() == 1 || menuUp) << "stopped, and no pause screen to resume from";
+        if (menuUp) {
+            ASSERT_TRUE(testing_support::Press(g.sim, "PauseCanvas", "ResumeButton"));
+        }
+        g.Seconds(1.2);
+        ASSERT_EQ(g.TimeScale(), 1);
+    }
+}
+
 TEST(OptionsScreen, TheSoundPairChangesOnlyWhenTheOtherChoiceIsPressed) {
     struct Case {
         bool mutedBefore;

@@ -1,0 +1,136 @@
+#include "app/Tour.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "app/Buttons.h"
+#include "engine/scene/Scene.h"
+#include "game/core/GameManager.h"
+#include "game/screens/BaseCanvas.h"
+
+namespace flonkit {
+namespace {
+
+constexpr double kLongestWait = 15;  // seconds of game time a waiting step may take
+
+bool ScreenUp(engine::Engine& engine, const std::string& name) {
+    engine::GameObject* root = engine.GetScene().Find(name);
+    auto* canvas = root ? root->GetComponent<BaseCanvas>() : nullptr;
+    return canvas && canvas->IsOpen() && canvas->ReceivesInput();
+}
+
+}  // namespace
+
+TourFile ParseTour(const std::string& text) {
+    TourFile file;
+    std::istringstream in(text);
+    std::string raw;
+    int line = 0;
+    while (std::getline(in, raw)) {
+        ++line;
+        if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
+        std::istringstream words(raw);
+        std::string verb;
+        if (!(words >> verb)) continue;
+        TourStep step;
+        step.line = line;
+        bool ok = true;
+        if (verb == "until") {
+            step.kind = TourStep::Kind::Until;
+            ok = static_cast<bool>(words >> step.screen);
+        } else if (verb == "press") {
+            step.kind = TourStep::Kind::Press;
+            ok = static_cast<bool>(words >> step.screen >> step.name);
+        } else if (verb == "tap") {
+            step.kind = TourStep::Kind::Tap;
+        } else if (verb == "fall") {
+            step.kind = TourStep::Kind::Fall;
+        } else if (verb == "wait") {
+            step.kind = TourStep::Kind::Wait;
+            ok = static_cast<bool>(words >> step.seconds) && step.seconds >= 0 && step.seconds <= 3600;
+        } else if (verb == "shot") {
+            step.kind = TourStep::Kind::Shot;
+            ok = static_cast<bool>(words >> step.name);
+        } else {
+            file.error = "line " + std::to_string(line) + ": unknown step \"" + verb + "\"";
+            return file;
+        }
+        std::string extra;
+        if (!ok || (words >> extra)) {
+            file.error = "line " + std::to_string(line) + ": \"" + verb + "\" is not written as its comment says";
+            return file;
+        }
+        file.steps.push_back(step);
+    }
+    return file;
+}
+
+TourFile ReadTour(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    if (!in) return {{}, path.string() + ": cannot be read"};
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (text.str().size() > (1u << 20)) return {{}, path.string() + ": longer than a tour can be"};
+    return ParseTour(text.str());
+}
+
+void Tour::Fail(const TourStep& step, const std::string& why) {
+    failure_ = "tour line " + std::to_string(step.line) + ": " + why;
+    next_ = steps_.size();
+}
+
+void Tour::Advance() {
+    ++next_;
+    stepStarted_ = -1;
+}
+
+Tour::Action Tour::BeforeFrame(engine::Engine& engine) {
+    Action action;
+    if (Done()) return action;
+    const TourStep& step = steps_[next_];
+    double now = engine.GetTime().GameTime();
+    if (stepStarted_ < 0) stepStarted_ = now;
+    double waited = now - stepStarted_;
+    long long frame = engine.GetTime().FrameCount();
+    GameManager* game = GameManager::Current;
+    switch (step.kind) {
+        case TourStep::Kind::Until:
+            if (ScreenUp(engine, step.screen)) Advance();
+            else if (waited > kLongestWait) Fail(step, step.screen + " did not open");
+            break;
+        case TourStep::Kind::Press: {
+            // A press lands over two frames: the next one waits for it to have been taken.
+            if (frame - lastPressFrame_ < 3) break;
+            engine::GameObject* root = engine.GetScene().Find(step.screen);
+            std::optional<engine::Vector2> at = root ? ButtonCentre(*root, step.name) : std::nullopt;
+            if (!at) {
+                Fail(step, step.screen + " has no button \"" + step.name + "\" that can be pressed now");
+                break;
+            }
+            action.tap = at;
+            lastPressFrame_ = frame;
+            Advance();
+            break;
+        }
+        case TourStep::Kind::Tap:
+            if (frame - lastPressFrame_ < 3) break;
+            action.tap = engine.GetInput().ScreenSize() * 0.5f;
+            lastPressFrame_ = frame;
+            Advance();
+            break;
+        case TourStep::Kind::Fall:
+            if (game && !game->play) Advance();
+            else if (waited > kLongestWait) Fail(step, "the run did not end");
+            break;
+        case TourStep::Kind::Wait:
+            if (waited >= step.seconds) Advance();
+            break;
+        case TourStep::Kind::Shot:
+            action.shot = step.name;
+            Advance();
+            break;
+    }
+    return action;
+}
+
+}  // namespace flonkit

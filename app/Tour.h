@@ -1,0 +1,68 @@
+// A scripted player: a plain-text list of what a player does, played through the same input
+// path as a person (presses at the named buttons' laid-out centres, taps), windowed or
+// headless, recorded like any session. For the full-session tests and for anyone who wants
+// to see a particular screen.
+//
+//   # a comment
+//   until HomeCanvas              wait until that screen is open and takes taps (at most 15 s)
+//   press HomeCanvas PlayButton   press the button of that name on that screen ("A/B": B below A)
+//   tap                           a tap at mid-screen
+//   fall                          no taps until the run is over (at most 15 s)
+//   wait 1.5                      seconds of game time
+//   shot home.png                 a PNG of the window (the file is written when there is one)
+//
+// A step that cannot be done (no such button, a wait that runs out) ends the session with
+// the line's number and why.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+
+namespace flonkit {
+
+struct TourStep {
+    enum class Kind { Until, Press, Tap, Fall, Wait, Shot } kind = Kind::Wait;
+    std::string screen;  // Until, Press
+    std::string name;    // Press: the button; Shot: the file
+    double seconds = 0;  // Wait
+    int line = 0;
+};
+
+// The steps of a tour file, or why it cannot be read (with its line).
+struct TourFile {
+    std::vector<TourStep> steps;
+    std::string error;
+};
+TourFile ReadTour(const std::filesystem::path& path);
+TourFile ParseTour(const std::string& text);
+
+class Tour {
+public:
+    explicit Tour(std::vector<TourStep> steps) : steps_(std::move(steps)) {}
+
+    struct Action {
+        std::optional<engine::Vector2> tap;  // press here in the next frame
+        std::optional<std::filesystem::path> shot;  // capture the window after the next frame
+    };
+    // Looked at before each frame.
+    Action BeforeFrame(engine::Engine& engine);
+    bool Done() const { return next_ >= steps_.size(); }
+    // Why the tour stopped short, with its line; empty while it goes well.
+    const std::string& Failure() const { return failure_; }
+
+private:
+    void Fail(const TourStep& step, const std::string& why);
+    void Advance();
+
+    std::vector<TourStep> steps_;
+    std::size_t next_ = 0;
+    double stepStarted_ = -1;  // game time the current step began
+    long long lastPressFrame_ = -1000;
+    std::string failure_;
+};
+
+}  // namespace flonkit

@@ -1,0 +1,126 @@
+#include "engine/render/OverlayAtlas.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+constexpr int kWhite = 4;  // the white block in the top-left corner, pixels a side
+
+bool InUnitRange(float v) { return v >= 0 && v <= 1; }
+
+}  // namespace
+
+OverlayAtlas::OverlayAtlas() : texture_(std::make_shared<Texture>(Image(), "OverlayAtlas")) {
+    texture_->repeat = false;
+    texture_->mipmaps = false;
+}
+
+void OverlayAtlas::Reset(int size) {
+    size_ = size;
+    Image pixels;  // clear: zeroed at once rather than pixel by pixel
+    pixels.width = pixels.height = size;
+    pixels.rgba.assign(static_cast<std::size_t>(size) * size * 4, 0);
+    for (int y = 0; y < kWhite; ++y)
+        for (int x = 0; x < kWhite; ++x) pixels.Set(x, y, Color::White());
+    texture_->SetPixels(std::move(pixels));
+    shelves_.assign(1, Shelf{0, kWhite, kWhite});
+    slots_.clear();
+    full_ = false;
+}
+
+void OverlayAtlas::BeginFrame() {
+    if (full_) Reset(std::min(size_ * 2, kMaxSize));
+}
+
+bool OverlayAtlas::Fits(const Quad2D& q) const {
+    const Texture& t = *q.texture;
+    if (!t.Painted()) return false;
+    if (!InUnitRange(q.uvMin.x) || !InUnitRange(q.uvMin.y) || !InUnitRange(q.uvMax.x) || !InUnitRange(q.uvMax.y))
+        return false;
+    const int w = t.Width(), h = t.Height();
+    if (w <= 0 || h <= 0 || w > kMaxPicture || h > kMaxPicture) return false;
+    const float shownW = std::fabs(q.uvMax.x - q.uvMin.x) * static_cast<float>(w);
+    const float shownH = std::fabs(q.uvMax.y - q.uvMin.y) * static_cast<float>(h);
+    const float drawnW = q.max.x - q.min.x, drawnH = q.max.y - q.min.y;
+    if (!t.smooth) {
+        // Crisp pixels: smooth filtering gives the very texels only pixel for pixel, on whole pixels.
+        auto whole = [](float v) { return std::fabs(v - std::round(v)) < 1e-3f; };
+        return std::fabs(drawnW - shownW) < 1e-3f && std::fabs(drawnH - shownH) < 1e-3f && whole(q.min.x) &&
+               whole(q.min.y);
+    }
+    // Drawn at less than half its size, a picture needs the smaller levels of its own texture.
+    return drawnW >= 0.5f * shownW && drawnH >= 0.5f * shownH;
+}
+
+bool OverlayAtlas::Allocate(int width, int height, Slot& slot) {
+    for (Shelf& shelf : shelves_)
+        if (shelf.height >= height && shelf.height <= 2 * height && shelf.used + width <= size_) {
+            slot = {shelf.used, shelf.y, width, height, 0, 0, 0};
+            shelf.used += width;
+            return true;
+        }
+    const Shelf& last = shelves_.back();
+    const int y = last.y + last.height;
+    if (y + height > size_ || width > size_) return false;
+    shelves_.push_back({y, height, width});
+    slot = {0, y, width, height, 0, 0, 0};
+    return true;
+}
+
+// The picture with a border of its own edge pixels, so that smooth filtering at its edges
+// never reaches a neighbour.
+void OverlayAtlas::Copy(const Texture& picture, Slot& slot) {
+    const Image& src = picture.Pixels();
+    Image bordered(src.width + 2, src.height + 2);
+    for (int y = 0; y < bordered.height; ++y) {
+        const int sy = std::clamp(y - 1, 0, src.height - 1);
+        for (int x = 0; x < bordered.width; ++x) {
+            const int sx = std::clamp(x - 1, 0, src.width - 1);
+            std::copy_n(&src.rgba[(static_cast<std::size_t>(sy) * src.width + sx) * 4], 4,
+                        &bordered.rgba[(static_cast<std::size_t>(y) * bordered.width + x) * 4]);
+        }
+    }
+    texture_->SetRegion(slot.x, slot.y, bordered);
+    slot.pictureWidth = src.width;
+    slot.pictureHeight = src.height;
+    slot.version = picture.Version();
+}
+
+bool OverlayAtlas::Place(Quad2D& q) {
+    if (size_ == 0) Reset(kStartSize);  // made at its first use: a frame without overlay pays nothing
+    const float s = static_cast<float>(size_);
+    if (!q.texture) {
+        q.uvMin = q.uvMax = {kWhite * 0.5f / s, 1 - kWhite * 0.5f / s};
+        q.texture = texture_.get();
+        return true;
+    }
+    if (q.texture == texture_.get()) return true;
+    if (!Fits(q)) return false;
+    const Texture& picture = *q.texture;
+    const int w = picture.Width() + 2, h = picture.Height() + 2;
+    auto it = slots_.find(picture.Id());
+    if (it == slots_.end() || it->second.version != picture.Version()) {
+        Slot slot;
+        if (it != slots_.end() && w <= it->second.width && h <= it->second.height) {
+            slot = it->second;  // changed pixels that still fit in the old place
+        } else if (full_ || !Allocate(w, h, slot)) {
+            if (it != slots_.end()) slots_.erase(it);
+            full_ = true;
+            return false;
+        }
+        Copy(picture, slot);
+        it = slots_.insert_or_assign(picture.Id(), slot).first;
+    }
+    const Slot& slot = it->second;
+    // The texture's v runs upwards from its bottom row; the atlas keeps its rows top first.
+    const float px = static_cast<float>(slot.x + 1), pw = static_cast<float>(slot.pictureWidth);
+    const float bottom = s - static_cast<float>(slot.y + 1 + slot.pictureHeight), ph = static_cast<float>(slot.pictureHeight);
+    q.uvMin = {(px + q.uvMin.x * pw) / s, (bottom + q.uvMin.y * ph) / s};
+    q.uvMax = {(px + q.uvMax.x * pw) / s, (bottom + q.uvMax.y * ph) / s};
+    q.texture = texture_.get();
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,209 @@
+// The overlay's shared atlas: screens of labels, icons and panels batch into a handful of draw
+// calls, in their order, and every quad still shows its own picture.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Simulation.h"
+#include "engine/render/Renderer.h"
+
+namespace {
+using namespace engine;
+
+// A picture no other has: a gradient keyed by `seed`.
+TextureRef Picture(int w, int h, int seed) {
+    Image img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.Set(x, y, Color::FromBytes(static_cast<std::uint8_t>(seed * 37 + x), static_cast<std::uint8_t>(seed * 11 + y),
+                                           static_cast<std::uint8_t>(seed), static_cast<std::uint8_t>(128 + seed % 128)));
+    auto t = std::make_shared<Texture>(std::move(img));
+    t->repeat = false;
+    return t;
+}
+
+Quad2D QuadOf(const Texture* t, float x, float y, float w, float h) {
+    Quad2D q;
+    q.min = {x, y};
+    q.max = {x + w, y + h};
+    q.texture = t;
+    return q;
+}
+
+class Screen final : public OverlayProvider {
+public:
+    std::vector<Quad2D> quads;
+    void DrawOverlay(Overlay2D& overlay) override {
+        for (const Quad2D& q : quads) overlay.DrawQuad(q);
+    }
+};
+
+struct Overlay {
+    Simulation sim;
+    Renderer& renderer = sim.GetEngine().SystemOf<Renderer>();
+    Screen screen;
+    Overlay() { renderer.AddOverlayProvider(&screen); }
+    ~Overlay() { renderer.RemoveOverlayProvider(&screen); }
+    const RenderFrame& Frame() {
+        sim.Step();
+        return renderer.LastFrame();
+    }
+    // The batch that draws quad `i` (every quad drawn is six vertices, in order).
+    const OverlayBatch& BatchOf(std::size_t i) {
+        for (const OverlayBatch& b : renderer.LastFrame().overlayBatches)
+            if (i * 6 >= b.firstVertex && i * 6 < b.firstVertex + b.vertexCount) return b;
+        ADD_FAILURE() << "quad " << i << " in no batch";
+        return renderer.LastFrame().overlayBatches.front();
+    }
+};
+
+// What quad `i` shows, read back through its uvs from the texture its batch draws with.
+Image Shown(Overlay& o, std::size_t i, int w, int h) {
+    const RenderFrame& f = o.renderer.LastFrame();
+    const Texture& tex = *o.BatchOf(i).texture;
+    const OverlayVertex& lo = f.overlayVertices[i * 6];      // bottom-left corner
+    const OverlayVertex& hi = f.overlayVertices[i * 6 + 2];  // top-right
+    Image out(w, h);
+    const Image& src = tex.Pixels();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float u = lo.uv[0] + (x + 0.5f) / w * (hi.uv[0] - lo.uv[0]);
+            float v = lo.uv[1] + (1 - (y + 0.5f) / h) * (hi.uv[1] - lo.uv[1]);
+            int sx = static_cast<int>(u * src.width), sy = static_cast<int>((1 - v) * src.height);
+            out.Set(x, y, src.At(sx, sy));
+        }
+    return out;
+}
+
+void ExpectShows(Overlay& o, std::size_t i, const Texture& picture) {
+    SCOPED_TRACE(testing::Message() << "quad " << i);
+    Image shown = Shown(o, i, picture.Width(), picture.Height());
+    EXPECT_EQ(shown.rgba, picture.Pixels().rgba);
+}
+
+// What the backend uploads after changes: the rectangles changed since the version it holds,
+// clipped to the picture, or the whole picture when they are not all known.
+TEST(TextureRegions, TellTheRectanglesChangedSinceAVersion) {
+    Texture t(Image(64, 64));
+    std::vector<Texture::Region> regions;
+    const std::uint64_t start = t.Version();
+    t.SetRegion(60, -2, Image(10, 10, Color::White()));  // over the right and top edges
+    ASSERT_TRUE(t.RegionsSince(start, regions));
+    ASSERT_EQ(regions.size(), 1u);
+    EXPECT_EQ((std::vector<int>{regions[0].x, regions[0].y, regions[0].width, regions[0].height}),
+              (std::vector<int>{60, 0, 4, 8}));
+    EXPECT_EQ(t.Pixels().At(63, 7), Color::White());
+    EXPECT_EQ(t.Pixels().At(59, 7), Color::Clear()) << "nothing outside the rectangle";
+    ASSERT_TRUE(t.RegionsSince(t.Version(), regions));
+    EXPECT_TRUE(regions.empty()) << "up to date";
+
+    const std::uint64_t beforeMany = t.Version();
+    for (int i = 0; i < 300; ++i) t.SetRegion(i % 60, 0, Image(2, 2, Color::White()));
+    EXPECT_FALSE(t.RegionsSince(beforeMany, regions)) << "too many to keep: the whole picture";
+    ASSERT_TRUE(t.RegionsSince(t.Version() - 10, regions));
+    EXPECT_EQ(regions.size(), 10u);
+
+    const std::uint64_t beforeWhole = t.Version();
+    t.SetPixels(Image(8, 8));
+    EXPECT_FALSE(t.RegionsSince(beforeWhole, regions)) << "replaced whole";
+}
+
+TEST(OverlayBatching, AScreenOfPanelsLabelsAndIconsDrawsInOneCallInItsOrder) {
+    Overlay o;
+    std::vector<TextureRef> labels;
+    TextureRef iconA = Picture(64, 64, 200), iconB = Picture(48, 48, 201);
+    // Forty elements as a screen lays them out, overlapping: panel, icon, label, rounded button.
+    for (int i = 0; i < 10; ++i) {
+        float y = 900 - i * 80.0f;
+        o.screen.quads.push_back(QuadOf(nullptr, 10, y - 10, 500, 70));
+        o.screen.quads.push_back(QuadOf((i % 2 ? iconB : iconA).get(), 20, y, 48, 48));
+        labels.push_back(Picture(120 + i * 7, 30, i));
+        o.screen.quads.push_back(QuadOf(labels.back().get(), 80, y, 120.0f + i * 7, 30));
+        Quad2D button = QuadOf(nullptr, 400, y, 100, 50);
+        button.cornerRadius = 12;
+        o.screen.quads.push_back(button);
+    }
+    const RenderFrame& f = o.Frame();
+    EXPECT_EQ(o.renderer.DrawCallCount(), 1);
+    ASSERT_EQ(f.overlayVertices.size(), 40u * 6);
+    for (std::size_t i = 0; i < 40; ++i) {
+        EXPECT_EQ(f.overlayVertices[i * 6].position[1], o.screen.quads[i].min.y) << "painter's order kept";
+        if (i % 4 == 2) ExpectShows(o, i, *labels[i / 4]);
+        if (i % 4 == 1) ExpectShows(o, i, i % 8 == 5 ? *iconB : *iconA);
+    }
+
+    // A scroll view in the middle of it: its clipped run is a batch of its own.
+    for (std::size_t i = 16; i < 24; ++i) {
+        o.screen.quads[i].clipMin = {0, 0};
+        o.screen.quads[i].clipMax = {540, 960};
+    }
+    o.Frame();
+    EXPECT_EQ(o.renderer.DrawCallCount(), 3);
+}
+
+TEST(OverlayBatching, PicturesTheAtlasCannotServeKeepTheirOwnTextureInPlace) {
+    struct Case {
+        const char* what;
+        float drawnSize;  // of a 64 x 64 picture
+        Vector2 uvMax;
+        bool smooth, atlas;
+    };
+    const Case cases[] = {
+        {"at its size", 64, {1, 1}, true, true},
+        {"at half its size", 32, {1, 1}, true, true},
+        {"much smaller: needs its smaller levels", 20, {1, 1}, true, false},
+        {"tiled past its edge", 64, {3, 1}, true, false},
+        {"crisp pixels, pixel for pixel", 64, {1, 1}, false, true},
+        {"crisp pixels, scaled", 48, {1, 1}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Overlay o;
+        TextureRef picture = Picture(64, 64, 3);
+        picture->smooth = c.smooth;
+        Quad2D q = QuadOf(picture.get(), 100, 100, c.drawnSize, c.drawnSize);
+        q.uvMax = c.uvMax;
+        o.screen.quads = {QuadOf(nullptr, 0, 0, 300, 300), q, QuadOf(nullptr, 50, 50, 300, 300)};
+        const RenderFrame& f = o.Frame();
+        EXPECT_EQ(o.renderer.DrawCallCount(), c.atlas ? 1 : 3);
+        EXPECT_EQ(o.BatchOf(1).texture == picture.get(), !c.atlas);
+        EXPECT_EQ(f.overlayVertices[6].position[0], 100) << "in its place between the panels";
+        if (c.uvMax.x <= 1) ExpectShows(o, 1, *picture);
+    }
+}
+
+TEST(OverlayBatching, AChangedPictureIsShownAndAFullAtlasGrows) {
+    Overlay o;
+    TextureRef score = Picture(40, 30, 1);
+    o.screen.quads = {QuadOf(score.get(), 10, 10, 40, 30)};
+    o.Frame();
+    ExpectShows(o, 0, *score);
+
+    score->SetPixels(Picture(38, 30, 2)->Pixels());  // "12" becomes "13": the same place
+    o.Frame();
+    ExpectShows(o, 0, *score);
+    score->SetPixels(Picture(90, 30, 3)->Pixels());  // "100": more room
+    o.Frame();
+    ExpectShows(o, 0, *score);
+
+    // More than a 512 x 512 atlas holds: the overflow keeps its own textures for a frame, and
+    // the atlas grows until one call draws them all; every frame shows every picture.
+    std::vector<TextureRef> big;
+    o.screen.quads.clear();
+    for (int i = 0; i < 60; ++i) {
+        big.push_back(Picture(200, 100, 10 + i));
+        o.screen.quads.push_back(QuadOf(big.back().get(), 5.0f * i, 5.0f * i, 200, 100));
+    }
+    int calls = 0;
+    for (int frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        o.Frame();
+        calls = o.renderer.DrawCallCount();
+        for (std::size_t i = 0; i < big.size(); ++i) ExpectShows(o, i, *big[i]);
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(o.renderer.GetOverlayAtlas().Size(), 2048);
+}
+
+}  // namespace
