@@ -61,6 +61,7 @@ struct Field {
 ReadValue Object(std::vector<Field> fields) {
     return [fields = std::move(fields)](const Json& value, const std::string& key) {
         if (!value.is_object()) Fail(ConfigError::WrongType, key, "expected an object, got " + Describe(value));
+        // (named one by one: clang 14, the fuzz build's, cannot capture structured bindings)
         for (const auto& item : value.items()) {
             const std::string& name = item.key();
             const Json& child = item.value();
