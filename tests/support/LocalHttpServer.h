@@ -54,8 +54,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.reply(404, b"not found")
         with open(file, "rb") as f:
             self.reply(200, f.read())
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-server.daemon_threads = True
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+    def handle_error(self, request, client_address):
+        pass  # a client that hangs up early (a size limit reached) is no fault here
+server = Server(("127.0.0.1", 0), Handler)
 print(server.server_address[1], flush=True)
 server.serve_forever()
 )PY";
