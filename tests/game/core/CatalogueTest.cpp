@@ -266,6 +266,7 @@ TEST(Catalogue, FromARealServer) {
         game.dataManager->catalogueTimeoutSeconds = 0.4f;
         sim.Step(1);
         ASSERT_TRUE(game.dataManager->Refreshing());
+        EXPECT_EQ(game.dataManager->LastServerRefresh(), kLaunch);
         auto until = std::chrono::steady_clock::now() + 5s;
         while (game.dataManager->Refreshing() && std::chrono::steady_clock::now() < until) {
             sim.Step(1);
