@@ -36,8 +36,11 @@ using Records = std::vector<TellwickGameData>;
 constexpr engine::DateTime kLaunch = engine::MakeDate(2026, 3, 1, 12);
 constexpr const char* kOwnId = "com.example.flonkit";
 
+// A picture of noise, which compresses badly: its file is about as large as its pixels.
 std::string PngBytes(int w, int h) {
     engine::Image image(w, h, engine::Color{0.9f, 0.3f, 0.2f, 1});
+    std::uint32_t seed = 7;
+    for (std::uint8_t& byte : image.rgba) byte = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
     std::vector<std::uint8_t> png = engine::EncodePng(image, true);
     return {png.begin(), png.end()};
 }
@@ -289,6 +292,74 @@ TEST(MoreGames, NamesAreCheckedAndShortenedBeforeTheyAreDrawn) {
         SCOPED_TRACE(c.shown);
         EXPECT_EQ(ShownName(c.name), c.shown);
     }
+}
+
+}  // namespace
+}  // namespace flonkit
+
+namespace flonkit {
+namespace {
+
+std::vector<int> IconWidths(MoreGamesGame& g) {
+    std::vector<int> widths;
+    for (TellwickGame* entry : g.Screen().gamesList)
+        widths.push_back(entry->IconImage->sprite.get() == g.Template() ? 0 : entry->IconImage->sprite->Width());
+    return widths;
+}
+
+// Icons from a real server on loopback, recorded as they came, then given back by a replay
+// that has no network at all: the same frames reach the same state.
+TEST(MoreGames, ASessionWithIconsFromARealServerReplaysToTheSameState) {
+    testing_support::TempDir folder("icons");
+    std::filesystem::create_directories(folder.path / "icons");
+    std::string png = PngBytes(200, 200);  // more than one chunk of answer
+    std::ofstream(folder.path / "icons/0.png", std::ios::binary) << png;
+    std::ofstream(folder.path / "icons/1.jpg", std::ios::binary) << JpegBytes(64, 64);
+    std::ofstream(folder.path / "icons/2.png", std::ios::binary) << png.substr(0, 100);
+    testing_support::LocalHttpServer server(folder.path);
+    Records records = Games(4, 0, server.Url("/icons/"));  // the fourth icon is missing: a 404
+
+    Recording recording;
+    std::uint64_t recordedHash = 0;
+    std::int64_t frames = 0;
+    std::vector<int> widths;
+    {
+        MoreGamesGame g(records, 0, true);
+        platform::Mailbox::Of(g.sim.GetEngine()).onDelivered = [&](std::int64_t frame, const platform::Answer& a) {
+            recording.answers.push_back({frame, a});
+        };
+        g.Open();
+        auto until = std::chrono::steady_clock::now() + 5s;
+        while (g.http->Open() > 0 && std::chrono::steady_clock::now() < until) {
+            g.sim.Step(1);
+            std::this_thread::sleep_for(1ms);
+        }
+        ASSERT_EQ(g.http->Open(), 0u);
+        g.sim.Step(10);
+        recordedHash = g.sim.StateHash();
+        frames = g.sim.GetEngine().GetTime().FrameCount();
+        widths = IconWidths(g);
+    }
+    EXPECT_EQ(widths, (std::vector<int>{200, 64, 0, 0}));
+    EXPECT_TRUE(std::any_of(recording.answers.begin(), recording.answers.end(), [](const Recording::Answer& a) {
+        return a.answer.text.size() == platform::Http::kChunkBytes;
+    })) << "the PNG came in more than one chunk";
+
+    testing_support::TempDir temp("replay");
+    recording.AddFrames(frames, 1.0f / 120);
+    ASSERT_EQ(SaveRecording(recording, temp.path / "rec"), ReplayError::None);
+    Recording loaded;
+    ASSERT_EQ(LoadRecording(temp.path / "rec", loaded), ReplayError::None);
+    ASSERT_EQ(loaded.answers.size(), recording.answers.size());
+
+    MoreGamesGame replay(records);
+    auto& mailbox = platform::Mailbox::Of(replay.sim.GetEngine());
+    mailbox.StartReplay();
+    for (const Recording::Answer& a : loaded.answers) mailbox.Schedule(a.frame, a.answer);
+    replay.Open();
+    replay.sim.Step(frames - replay.sim.GetEngine().GetTime().FrameCount());
+    EXPECT_EQ(IconWidths(replay), widths);
+    EXPECT_EQ(replay.sim.StateHash(), recordedHash);
 }
 
 }  // namespace
