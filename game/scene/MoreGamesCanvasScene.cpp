@@ -55,7 +55,7 @@ MoreGamesCanvas& BuildMoreGamesCanvas(ScreenKit& kit) {
     canvas.darkPanelFade = &kit.DarkPanel(root);
 
     GameObject& window = kit.Card(root, "Window", Centered({0, -10}, {470, 700}));
-    kit.Label(window, "Title", TopCentre({0, -26}, {360, 64}), "More Games", 48);
+    kit.Label(window, "Title", TopCentre({-30, -28}, {330, 60}), "More Games", 44);
     engine::UiButton& close = kit.Button(window, "CloseButton", At({1, 1}, {-50, -58}, {76, 76}),
                                          {.face = palette::kGrey, .icon = art::Icon::Close});
     canvas.OnClick(close, [&canvas] { canvas.Close_Click(); });
