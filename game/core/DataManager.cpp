@@ -179,7 +179,7 @@ std::vector<TellwickGameData> DataManager::ServerDataCache() {
     if (read.error == XmlError::None) return std::move(read.value);
     // A damaged value would be read, and refused, at every launch: start again from nothing.
     engine::Log().warn("the cached games catalogue cannot be read ({}); it is fetched again", FailureName(read.error));
-    if (API_URL.empty() || refreshing)
+    if (API_URL.empty() || Refreshing())
         SetServerDataCache({});
     else
         StartRefresh();
@@ -201,11 +201,12 @@ engine::Routine DataManager::GetTellwickGamesData() {
     engine::Log().debug("server request for moregames");
     platform::Http* http = GetEngine().GetSystem<platform::Http>();
     if (http == nullptr || API_URL.empty()) co_return;
-    refreshing = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{refreshing};
+    // Counted down also when the routine is stopped on its way.
+    struct Running {
+        int& count;
+        explicit Running(int& c) : count(c) { ++count; }
+        ~Running() { --count; }
+    } running{refreshing};
     platform::HttpCall call(*http, {API_URL, kMostCatalogueBytes, catalogueTimeoutSeconds});
     while (!call.Done()) co_await engine::NextFrame{};
     const platform::HttpReply& reply = call.Reply();

@@ -74,14 +74,14 @@ public:
     // The timed routine that downloads the catalogue and, when it holds records, caches it.
     engine::Routine GetTellwickGamesData();
     // A download is on its way.
-    bool Refreshing() const { return refreshing; }
+    bool Refreshing() const { return refreshing > 0; }
 
 private:
     engine::SettingsStore& Store() const;
     void StartRefresh();
 
     bool isMoreGamesDataReady = false;
-    bool refreshing = false;
+    int refreshing = 0;  // downloads on their way
 
     engine::SettingsStore* store;
 };
