@@ -13,7 +13,7 @@
 namespace flonkit {
 namespace {
 
-constexpr double kLongestWait = 15;  // seconds of game time a waiting step may take
+constexpr double kLongestWait = 15;  // seconds a waiting step may take
 
 std::optional<engine::Key> KeyNamed(const std::string& name) {
     using engine::Key;
@@ -110,7 +110,8 @@ Tour::Action Tour::BeforeFrame(engine::Engine& engine) {
     Action action;
     if (Done()) return action;
     const TourStep& step = steps_[next_];
-    double now = engine.GetTime().GameTime();
+    // Unscaled: a wait goes on while the game is paused, as the screens do.
+    double now = engine.GetTime().UnscaledTime();
     if (stepStarted_ < 0) stepStarted_ = now;
     double waited = now - stepStarted_;
     long long frame = engine.GetTime().FrameCount();

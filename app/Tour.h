@@ -8,7 +8,7 @@
 //   press HomeCanvas PlayButton   press the button of that name on that screen ("A/B": B below A)
 //   tap                           a tap at mid-screen
 //   fall                          no taps until the run is over (at most 15 s)
-//   wait 1.5                      seconds of game time
+//   wait 1.5                      seconds, the pause included
 //   shot home.png                 a PNG of the window (the file is written when there is one)
 //   key down                      a key press: up, down, left, right, submit, pause or back
 //   scroll -3                     the wheel turned at mid-screen, in notches (negative: towards
@@ -68,7 +68,7 @@ private:
 
     std::vector<TourStep> steps_;
     std::size_t next_ = 0;
-    double stepStarted_ = -1;  // game time the current step began
+    double stepStarted_ = -1;  // unscaled time the current step began
     long long lastPressFrame_ = -1000;
     std::string failure_;
 };

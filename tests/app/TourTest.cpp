@@ -86,3 +86,21 @@ TEST(TourPlay, HandsOverKeysAndTheWheelInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tour that pauses the game must still be able to wait on the pause screen.
+TEST(TourPlay, WaitsGoOnWhileTheGameIsPaused) {
+    auto file = ParseTour("until HomeCanvas\nwait 0.5\n");
+    ASSERT_EQ(file.error, "");
+    testing_support::HeadlessGame game;
+    game.Engine().GetTime().SetTimeScale(0);
+    flonkit::Tour tour(file.steps);
+    for (int frame = 0; frame < 300 && !tour.Done(); ++frame) {
+        tour.BeforeFrame(game.Engine());
+        game.sim.Step(1);
+    }
+    EXPECT_TRUE(tour.Done()) << tour.Failure();
+}
+
+}  // namespace
