@@ -94,7 +94,7 @@ HomeCanvas& BuildHomeCanvas(ScreenKit& kit) {
     home.titleParticles = &Sparkles(kit, sparkles, {460, 180}, 14, 0x51A7u);
     home.titleParticles->burst = 10;
 
-    engine::UiText& best = kit.Label(root, "HighScoreText", At({0.5f, 1}, {0, -288}, {460, 56}), "", 44, palette::kGold);
+    engine::UiText& best = kit.Label(root, "HighScoreText", At({0.5f, 1}, {0, -296}, {460, 52}), "", 44, palette::kGold);
     best.Object().AddComponent<engine::UiAnimation>(engine::UiMotionStep{engine::UiMotion::Pop, 0.45f, 0.15f},
                                                     engine::UiMotionStep{engine::UiMotion::Pop, 0.3f, 0});
     home.highScoreText = &best;
