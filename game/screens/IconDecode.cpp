@@ -1,5 +1,7 @@
 #include "game/screens/IconDecode.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include <stb_image.h>
@@ -9,6 +11,22 @@ namespace {
 
 bool IsPng(std::string_view b) { return b.starts_with(std::string_view("\x89PNG\r\n\x1a\n", 8)); }
 bool IsJpeg(std::string_view b) { return b.starts_with("\xFF\xD8\xFF"); }
+
+// No chunk claims more bytes than follow it. The decoder grows its buffer to what a chunk claims
+// before it reads the chunk, so a few bytes claiming a chunk of gigabytes would cost that much
+// memory before they are found short. (A file cut inside a chunk's header is left to it.)
+bool PngChunksFit(std::string_view b) {
+    std::size_t at = 8;  // after the signature
+    while (b.size() - at >= 8) {  // length and type; the crc follows the data
+        auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + i])); };
+        std::uint32_t length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+        if (length > b.size() - at - 8) return false;
+        if (b.substr(at + 4, 4) == "IEND") return true;
+        at += 8 + length;
+        at += std::min<std::size_t>(4, b.size() - at);
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -28,7 +46,7 @@ DecodedIcon DecodeIcon(std::string_view bytes) {
         out.error = IconError::TooManyBytes;
         return out;
     }
-    if (!IsPng(bytes) && !IsJpeg(bytes)) {
+    if ((!IsPng(bytes) || !PngChunksFit(bytes)) && !IsJpeg(bytes)) {
         out.error = IconError::NotAnImage;
         return out;
     }

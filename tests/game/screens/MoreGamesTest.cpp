@@ -62,6 +62,13 @@ std::string ClaimedPng(std::uint32_t w, std::uint32_t h) {
     return png;
 }
 
+// `png` with a chunk after its header that claims 2 GiB: the decoder would reserve that much
+// before finding the bytes missing.
+std::string ChunkBeyondTheFile(const std::string& png) {
+    constexpr std::size_t kAfterHeader = 8 + 25;  // the signature, then the header chunk
+    return png.substr(0, kAfterHeader) + std::string("\x7f\xff\xff\xf0IDAT", 8) + png.substr(kAfterHeader);
+}
+
 Records Games(int count, int own = 0, const std::string& imageBase = "https://img.test/") {
     Records records;
     for (int i = 0; i < count; ++i)
@@ -205,6 +212,7 @@ TEST(MoreGames, IconsDecodeWithinTheirLimits) {
         {"a small file claiming a huge picture", ClaimedPng(4000, 4000), IconError::TooBig, 0},
         {"a claim beyond what the decoder takes", ClaimedPng(100000, 100000), IconError::NotAnImage, 0},
         {"one pixel too wide", PngBytes(kLargestIconSide + 1, 8), IconError::TooBig, 0},
+        {"a chunk claiming more bytes than the file holds", ChunkBeyondTheFile(png), IconError::NotAnImage, 0},
         {"a GIF", "GIF89a\x01\x00\x01\x00", IconError::NotAnImage, 0},
         {"nothing", "", IconError::NotAnImage, 0},
         {"too many bytes", std::string(kMostIconBytes + 1, '\xFF'), IconError::TooManyBytes, 0},
