@@ -6,6 +6,12 @@
 
 #include "game/screens/IconDecode.h"
 
+// The system's decoder library is built without the fuzzer's coverage, which would leave the
+// fuzzer blind inside it: this program carries its own instrumented copy, which the dynamic
+// linker prefers to the library's.
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     flonkit::DecodedIcon icon = flonkit::DecodeIcon(bytes);

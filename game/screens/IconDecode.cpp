@@ -15,6 +15,27 @@ bool IsJpeg(std::string_view b) { return b.starts_with("\xFF\xD8\xFF"); }
 // No chunk claims more bytes than follow it. The decoder grows its buffer to what a chunk claims
 // before it reads the chunk, so a few bytes claiming a chunk of gigabytes would cost that much
 // memory before they are found short. (A file cut inside a chunk's header is left to it.)
+// No Huffman table holds more than 256 codes. The system's decoder builds its tables from the
+// counts before checking their sum, writing past a table when they add up to more. Every "FF C4"
+// in the bytes is looked at (the decoder may read one anywhere a marker can be), each table from
+// its 16 counts, as the decoder reads them, with zeros past the end.
+bool JpegTablesFit(std::string_view b) {
+    auto byte = [&](std::size_t i) { return i < b.size() ? static_cast<int>(static_cast<unsigned char>(b[i])) : 0; };
+    for (std::size_t marker = b.find("\xFF\xC4"); marker != std::string_view::npos;
+         marker = b.find("\xFF\xC4", marker + 1)) {
+        std::size_t at = marker + 4;                                          // after the segment's length
+        long left = static_cast<long>(byte(marker + 2) << 8 | byte(marker + 3)) - 2;
+        while (left > 0 && at < b.size()) {
+            int codes = 0;
+            for (int i = 1; i <= 16; ++i) codes += byte(at + i);
+            if (codes > 256) return false;
+            at += 17 + codes;
+            left -= 17 + codes;
+        }
+    }
+    return true;
+}
+
 bool PngChunksFit(std::string_view b) {
     std::size_t at = 8;  // after the signature
     while (b.size() - at >= 8) {  // length and type; the crc follows the data
@@ -46,7 +67,7 @@ DecodedIcon DecodeIcon(std::string_view bytes) {
         out.error = IconError::TooManyBytes;
         return out;
     }
-    if ((!IsPng(bytes) || !PngChunksFit(bytes)) && !IsJpeg(bytes)) {
+    if ((!IsPng(bytes) || !PngChunksFit(bytes)) && (!IsJpeg(bytes) || !JpegTablesFit(bytes))) {
         out.error = IconError::NotAnImage;
         return out;
     }

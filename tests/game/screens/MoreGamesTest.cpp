@@ -69,6 +69,14 @@ std::string ChunkBeyondTheFile(const std::string& png) {
     return png.substr(0, kAfterHeader) + std::string("\x7f\xff\xff\xf0IDAT", 8) + png.substr(kAfterHeader);
 }
 
+// `jpeg` with its first Huffman table counting 16 x 255 codes where 256 is the most: the
+// decoder would write its table's sizes past the table.
+std::string OverfullHuffmanTable(std::string jpeg) {
+    std::size_t table = jpeg.find("\xFF\xC4") + 4;  // the class and number, then 16 counts
+    for (int i = 1; i <= 16; ++i) jpeg[table + i] = '\xFF';
+    return jpeg;
+}
+
 Records Games(int count, int own = 0, const std::string& imageBase = "https://img.test/") {
     Records records;
     for (int i = 0; i < count; ++i)
@@ -213,6 +221,8 @@ TEST(MoreGames, IconsDecodeWithinTheirLimits) {
         {"a claim beyond what the decoder takes", ClaimedPng(100000, 100000), IconError::NotAnImage, 0},
         {"one pixel too wide", PngBytes(kLargestIconSide + 1, 8), IconError::TooBig, 0},
         {"a chunk claiming more bytes than the file holds", ChunkBeyondTheFile(png), IconError::NotAnImage, 0},
+        {"a Huffman table of more codes than there can be", OverfullHuffmanTable(JpegBytes(16, 16)),
+         IconError::NotAnImage, 0},
         {"a GIF", "GIF89a\x01\x00\x01\x00", IconError::NotAnImage, 0},
         {"nothing", "", IconError::NotAnImage, 0},
         {"too many bytes", std::string(kMostIconBytes + 1, '\xFF'), IconError::TooManyBytes, 0},
