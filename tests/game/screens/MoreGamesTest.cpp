@@ -77,6 +77,19 @@ std::string OverfullHuffmanTable(std::string jpeg) {
     return jpeg;
 }
 
+// `jpeg` whose scan decodes with tables 3, which it never defines.
+std::string ScanWithUndefinedTables(std::string jpeg) {
+    std::size_t scan = jpeg.find("\xFF\xDA") + 4;  // the count of components, then id and tables each
+    jpeg[scan + 2] = '\x33';
+    return jpeg;
+}
+
+// `png` with an empty data chunk before its data.
+std::string EmptyDataChunk(const std::string& png) {
+    constexpr std::size_t kAfterHeader = 8 + 25;
+    return png.substr(0, kAfterHeader) + std::string("\0\0\0\0IDAT\x35\xaf\x06\x1e", 12) + png.substr(kAfterHeader);
+}
+
 Records Games(int count, int own = 0, const std::string& imageBase = "https://img.test/") {
     Records records;
     for (int i = 0; i < count; ++i)
@@ -223,6 +236,8 @@ TEST(MoreGames, IconsDecodeWithinTheirLimits) {
         {"a chunk claiming more bytes than the file holds", ChunkBeyondTheFile(png), IconError::NotAnImage, 0},
         {"a Huffman table of more codes than there can be", OverfullHuffmanTable(JpegBytes(16, 16)),
          IconError::NotAnImage, 0},
+        {"a scan using tables never defined", ScanWithUndefinedTables(JpegBytes(16, 16)), IconError::NotAnImage, 0},
+        {"an empty data chunk", EmptyDataChunk(png), IconError::NotAnImage, 0},
         {"a GIF", "GIF89a\x01\x00\x01\x00", IconError::NotAnImage, 0},
         {"nothing", "", IconError::NotAnImage, 0},
         {"too many bytes", std::string(kMostIconBytes + 1, '\xFF'), IconError::TooManyBytes, 0},
