@@ -14,6 +14,7 @@ packages=(
   xdotool
   desktop-file-utils
   time
+  chrony
 )
 lock_wait_seconds=300
 
