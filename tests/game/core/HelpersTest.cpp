@@ -7,23 +7,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/TimeServer.h"
+
 namespace {
 
 using namespace std::chrono_literals;
 using flonkit::Helpers;
+using testing_support::NtpReply;
 
 // Seconds from 1 January 1900 to 1 January 2024.
 constexpr std::uint32_t k2024 = 3913056000u;
-
-std::vector<std::uint8_t> Reply(std::uint32_t seconds, std::uint32_t fraction) {
-    std::vector<std::uint8_t> r(48, 0);
-    r[0] = 0x1C;  // a server's answer: version 3, mode 4
-    for (int i = 0; i < 4; ++i) {
-        r[40 + i] = static_cast<std::uint8_t>(seconds >> (24 - 8 * i));
-        r[44 + i] = static_cast<std::uint8_t>(fraction >> (24 - 8 * i));
-    }
-    return r;
-}
 
 TEST(Helpers, SwapEndiannessTurnsTheLowFourBytesRoundAndDropsTheRest) {
     EXPECT_EQ(Helpers::SwapEndianness(0x04030201u), 0x01020304u);
@@ -37,17 +30,17 @@ TEST(Helpers, NtpReplyTimeReadsTheTransmitTimestampUnchecked) {
         std::vector<std::uint8_t> bytes;
         engine::DateTime time;
     };
-    std::vector<std::uint8_t> shortReply = Reply(k2024, 0x80000000u);
+    std::vector<std::uint8_t> shortReply = NtpReply(k2024, 0x80000000u);
     shortReply.resize(44);  // the fraction never came: the request's zeros stay
-    std::vector<std::uint8_t> cutInSeconds = Reply(k2024, 0);
+    std::vector<std::uint8_t> cutInSeconds = NtpReply(k2024, 0);
     cutInSeconds.resize(42);  // the seconds' low two bytes are the request's zeros
-    std::vector<std::uint8_t> longReply = Reply(k2024, 0);
+    std::vector<std::uint8_t> longReply = NtpReply(k2024, 0);
     longReply.resize(60, 0xFF);  // more than a packet: the rest is not read
     for (const auto& c : {
-             Case{"2024, half a second", Reply(k2024, 0x80000000u), engine::MakeDate(2024, 1, 1, 0, 0, 0, 500)},
-             Case{"the largest fraction adds 999 ms", Reply(k2024, 0xFFFFFFFFu), engine::MakeDate(2024, 1, 1, 0, 0, 0, 999)},
-             Case{"the smallest millisecond", Reply(k2024, 4294968u), engine::MakeDate(2024, 1, 1, 0, 0, 0, 1)},
-             Case{"the largest seconds", Reply(0xFFFFFFFFu, 0), engine::MakeDate(1900, 1, 1) + 4294967295s},
+             Case{"2024, half a second", NtpReply(k2024, 0x80000000u), engine::MakeDate(2024, 1, 1, 0, 0, 0, 500)},
+             Case{"the largest fraction adds 999 ms", NtpReply(k2024, 0xFFFFFFFFu), engine::MakeDate(2024, 1, 1, 0, 0, 0, 999)},
+             Case{"the smallest millisecond", NtpReply(k2024, 4294968u), engine::MakeDate(2024, 1, 1, 0, 0, 0, 1)},
+             Case{"the largest seconds", NtpReply(0xFFFFFFFFu, 0), engine::MakeDate(1900, 1, 1) + 4294967295s},
              Case{"a short reply", shortReply, engine::MakeDate(2024, 1, 1)},
              Case{"a reply cut inside the seconds", cutInSeconds,
                   engine::MakeDate(1900, 1, 1) + std::chrono::seconds{k2024 & 0xFFFF0000u}},

@@ -28,6 +28,7 @@
 #include "platform/net/DesktopNetworkTime.h"
 #include "platform/net/ScriptedNetworkTime.h"
 #include "support/TempDir.h"
+#include "support/TimeServer.h"
 
 extern char** environ;
 
@@ -37,72 +38,10 @@ using namespace std::chrono_literals;
 using platform::NetworkTimeFailure;
 using platform::NetworkTimeReply;
 using Steady = std::chrono::steady_clock;
+using testing_support::NtpReply;
+using testing_support::TimeServer;
 
 constexpr std::uint32_t k2024 = 3913056000u;  // seconds from 1900 to 2024
-
-std::vector<std::uint8_t> Reply(std::uint32_t seconds, std::uint32_t fraction) {
-    std::vector<std::uint8_t> r(48, 0);
-    r[0] = 0x1C;
-    for (int i = 0; i < 4; ++i) {
-        r[40 + i] = static_cast<std::uint8_t>(seconds >> (24 - 8 * i));
-        r[44 + i] = static_cast<std::uint8_t>(fraction >> (24 - 8 * i));
-    }
-    return r;
-}
-
-// A UDP server on 127.0.0.1 at a port of the system's choosing: answers every request with
-// `reply`, or not at all while `reply` is unset, and keeps what it was sent.
-class TimeServer {
-public:
-    explicit TimeServer(std::optional<std::vector<std::uint8_t>> reply) : reply_(std::move(reply)) {
-        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof at;
-        timeval tick{0, 50000};
-        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof tick);
-        if (bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
-            getsockname(fd_, reinterpret_cast<sockaddr*>(&at), &size) != 0)
-            ADD_FAILURE() << "cannot bind a UDP socket on loopback";
-        port = ntohs(at.sin_port);
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~TimeServer() {
-        stop_ = true;
-        thread_.join();
-        close(fd_);
-    }
-    std::vector<std::vector<std::uint8_t>> Requests() {
-        std::lock_guard lock(mutex_);
-        return requests_;
-    }
-
-    int port = 0;
-
-private:
-    void Serve() {
-        while (!stop_) {
-            std::uint8_t buffer[512];
-            sockaddr_in from{};
-            socklen_t size = sizeof from;
-            ssize_t got = recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &size);
-            if (got < 0) continue;
-            {
-                std::lock_guard lock(mutex_);
-                requests_.emplace_back(buffer, buffer + got);
-            }
-            if (reply_) sendto(fd_, reply_->data(), reply_->size(), 0, reinterpret_cast<sockaddr*>(&from), size);
-        }
-    }
-
-    std::optional<std::vector<std::uint8_t>> reply_;
-    int fd_ = -1;
-    std::atomic<bool> stop_{false};
-    std::mutex mutex_;
-    std::vector<std::vector<std::uint8_t>> requests_;
-    std::thread thread_;
-};
 
 platform::DesktopNetworkTimeConfig Config(std::string host, int port) {
     return {.host = std::move(host), .port = port, .readReply = &flonkit::Helpers::NtpReplyTime};
@@ -134,15 +73,15 @@ struct Game {
 };
 
 TEST(DesktopNetworkTime, ReadsTheServersReplyAsItComes) {
-    std::vector<std::uint8_t> shortReply = Reply(k2024, 0);
+    std::vector<std::uint8_t> shortReply = NtpReply(k2024, 0);
     shortReply.resize(44);
     struct Case {
         const char* name;
         std::vector<std::uint8_t> reply;
         engine::DateTime time;
     };
-    for (const auto& c : {Case{"2024 and a half second", Reply(k2024, 0x80000000u), engine::MakeDate(2024, 1, 1, 0, 0, 0, 500)},
-                          Case{"the largest fraction", Reply(k2024, 0xFFFFFFFFu), engine::MakeDate(2024, 1, 1, 0, 0, 0, 999)},
+    for (const auto& c : {Case{"2024 and a half second", NtpReply(k2024, 0x80000000u), engine::MakeDate(2024, 1, 1, 0, 0, 0, 500)},
+                          Case{"the largest fraction", NtpReply(k2024, 0xFFFFFFFFu), engine::MakeDate(2024, 1, 1, 0, 0, 0, 999)},
                           Case{"a short reply", shortReply, engine::MakeDate(2024, 1, 1)},
                           Case{"an empty reply", {}, engine::MakeDate(1900, 1, 1)}}) {
         SCOPED_TRACE(c.name);
@@ -160,7 +99,7 @@ TEST(DesktopNetworkTime, ReadsTheServersReplyAsItComes) {
 }
 
 TEST(DesktopNetworkTime, LocalhostIsLookedUpForIPv4) {
-    TimeServer server(Reply(k2024, 0));
+    TimeServer server(NtpReply(k2024, 0));
     Game g(Config("localhost", server.port));
     EXPECT_EQ(g.Ask().time, engine::MakeDate(2024, 1, 1));
 }
