@@ -90,7 +90,7 @@ engine::Image GiftImage(int index, int pixels) {
     engine::Image img = PaintUnits(pixels, pixels, [&](V2 p, float px) {
         // A halo in the gift's colour behind the heap.
         float r = p.Length();
-        Color out = WithAlpha(Mix(look.colour, Color::White(), 0.5f), 0.45f * std::exp(-r * r * 2.2f));
+        Color out = WithAlpha(Mix(look.colour, Color::White(), 0.5f), 0.45f * std::exp(-r * r * 2.2f) * (1 - SmoothStep(0.55f, 0.98f, r)));
         for (int i = 0; i < look.gems; ++i) out = PaintGem(out, p, heap[i].at, heap[i].size, look.colour, px);
         // The richer gifts sparkle.
         if (look.gems >= 3) {

@@ -80,6 +80,19 @@ engine::UiText& FadingLabel(ScreenKit& kit, GameObject& parent, const char* name
     return label;
 }
 
+// Shows `target` only while the screen is in one of the states from `first` to `last`: the
+// glow behind the box while there is a gift, a gift's worth once it lies revealed.
+class ShownInStates final : public engine::Behaviour {
+public:
+    ShownInStates(const GiftCanvas* screen, GameObject* shown, int from, int to)
+        : canvas(screen), target(shown), first(from), last(to) {}
+    ShownInStates(const ShownInStates& other) = default;
+    const GiftCanvas* canvas;
+    GameObject* target;
+    int first, last;
+    void Update() override { target->SetActive(canvas->stateFlag >= first && canvas->stateFlag <= last); }
+};
+
 GiftPiece& Half(ScreenKit& kit, GameObject& box, const char* name, engine::TextureRef picture, float mass) {
     GameObject& half = kit.Element(box, name, Centered({0, 0}, {4, 4}));
     kit.Picture(half, "Picture", Fill(), std::move(picture)).raycastTarget = false;
@@ -93,7 +106,7 @@ GiftPiece& Half(ScreenKit& kit, GameObject& box, const char* name, engine::Textu
 GiftCanvas& BuildGiftCanvas(ScreenKit& kit) {
     auto& canvas = kit.Screen<GiftCanvas>("GiftCanvas", screen_order::kPopup);
     GameObject& root = canvas.Object();
-    canvas.darkPanelFade = &kit.DarkPanel(root, {0.03f, 0.02f, 0.08f, 0.74f});
+    canvas.darkPanelFade = &kit.DarkPanel(root, {0.03f, 0.02f, 0.08f, 0.84f});
 
     GameObject& window = kit.Element(root, "UIP_Window", Centered({0, 20}, {520, 820}));
     engine::UiText& title = kit.Label(window, "Title", Centered({0, 330}, {500, 90}), "FREE GIFT", 72, palette::kGold);
@@ -102,10 +115,10 @@ GiftCanvas& BuildGiftCanvas(ScreenKit& kit) {
     title.outlineColor = {0.45f, 0.12f, 0.05f, 1};
     title.Object().AddComponent<engine::UiAnimation>(UiMotionStep{UiMotion::Pop, 0.45f, 0},
                                                      UiMotionStep{UiMotion::Pop, 0.3f, 0});
-    kit.Picture(window, "Glow", Centered({0, 20}, {520, 520}),
-                kit.Texture("gift.glow", [] { return art::StageLightImage(256); }),
-                Color{1.0f, 0.9f, 0.65f, 0.9f})
-        .raycastTarget = false;
+    engine::UiImage& glow = kit.Picture(window, "Glow", Centered({0, 20}, {520, 520}),
+                                        kit.Texture("gift.glow", [] { return art::StageLightImage(256); }),
+                                        Color{1.0f, 0.9f, 0.65f, 0.9f});
+    window.AddComponent<ShownInStates>(&canvas, &glow.Object(), 0, 2);
 
     // The gifts, in order of worth, behind the box; the holder bobs with it.
     GameObject& gifts = kit.Element(window, "Gifts", Centered({0, -40}, {230, 230}));
@@ -116,11 +129,12 @@ GiftCanvas& BuildGiftCanvas(ScreenKit& kit) {
         kit.Picture(gift, "Picture", Fill(),
                     kit.Texture(fmt::format("gift.{}", i), [i] { return art::GiftImage(i, 256); }))
             .raycastTarget = false;
-        engine::UiText& worth = kit.Label(gift, "Worth", Centered({0, -150}, {300, 70}),
+        engine::UiText& worth = kit.Label(gift, "Worth", Centered({0, -118}, {300, 70}),
                                           fmt::format("+{}", GiftCanvas::GiftWorth(i)), 60, palette::kGold);
         worth.bold = true;
         worth.outline = 3;
         worth.outlineColor = {0.40f, 0.20f, 0.02f, 1};
+        gift.AddComponent<ShownInStates>(&canvas, &worth.Object(), 2, 2);
         gift.SetActive(false);
         canvas.GiftList.push_back(&gift);
     }
@@ -136,19 +150,19 @@ GiftCanvas& BuildGiftCanvas(ScreenKit& kit) {
 
     canvas.notAvailableImage =
         &kit.Picture(window, "NotAvailable", Centered({0, 10}, {300, 300}),
-                     kit.Texture("gift.box", [] { return art::GiftBoxImage(320); }), Color{0.62f, 0.66f, 0.80f, 0.9f});
+                     kit.Texture("gift.box", [] { return art::GiftBoxImage(320); }), Color{0.66f, 0.70f, 0.84f, 1});
     canvas.notAvailableImage->raycastTarget = false;
     canvas.notAvailableImage->Object().AddComponent<engine::UiAnimation>(UiMotionStep{UiMotion::Pop, 0.45f, 0},
                                                                          UiMotionStep{UiMotion::Pop, 0.3f, 0});
 
-    canvas.openText = &FadingLabel(kit, window, "OpenText", {0, -250}, "Tap to open!", 54, Color::White());
+    canvas.openText = &FadingLabel(kit, window, "OpenText", {0, -270}, "Tap to open!", 54, Color::White());
     canvas.openText->Object().RequireComponent<engine::UiAnimation>().entrance = UiMotionStep{UiMotion::Pop, 0.45f, 0};
     canvas.nextGiftTimeText =
-        &FadingLabel(kit, window, "NextGiftTimeText", {0, -230}, "Next Gift: 00:00:00", 46, palette::kText);
+        &FadingLabel(kit, window, "NextGiftTimeText", {0, -250}, "Next Gift: 00:00:00", 46, palette::kText);
     canvas.notAvailableText =
-        &FadingLabel(kit, window, "NotAvailableText", {0, -230}, "No gifts offline", 46, palette::kTextDim);
+        &FadingLabel(kit, window, "NotAvailableText", {0, -250}, "No gifts offline", 46, palette::kTextDim);
     canvas.continueText =
-        &FadingLabel(kit, window, "ContinueText", {0, -310}, "Tap to continue", 38, palette::kTextDim);
+        &FadingLabel(kit, window, "ContinueText", {0, -325}, "Tap to continue", 38, palette::kTextDim);
 
     canvas.konfetiParticle = &Confetti(kit, root);
     return canvas;
