@@ -14,6 +14,8 @@
 #include <set>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "engine/log/Log.h"
 
 namespace platform {
@@ -25,9 +27,12 @@ struct DesktopNetworkTime::Shared {
     std::set<std::int64_t> open;  // handles still waited for
     std::function<void(std::int64_t, const NetworkTimeReply&)> post;
 
-    void Finish(std::int64_t handle, const NetworkTimeReply& reply) {
+    // `why`: what went wrong, logged only while somebody waits (at quit the log may be gone).
+    void Finish(std::int64_t handle, const NetworkTimeReply& reply, const std::string& why = {}) {
         std::lock_guard lock(mutex);
-        if (open.erase(handle) && post) post(handle, reply);
+        if (!open.erase(handle) || !post) return;
+        if (!why.empty()) engine::Log().info("NetworkTime: {}", why);
+        post(handle, reply);
     }
 };
 
@@ -42,7 +47,8 @@ struct Socket {
     }
 };
 
-NetworkTimeReply AskServer(const DesktopNetworkTimeConfig& config, Clock::time_point deadline) {
+// On the worker: touches nothing but its arguments.
+NetworkTimeReply AskServer(const DesktopNetworkTimeConfig& config, Clock::time_point deadline, std::string& why) {
     NetworkTimeReply failed;
     addrinfo hints{};
     hints.ai_family = AF_INET;  // the socket is IPv4: "localhost" must not answer ::1
@@ -50,7 +56,7 @@ NetworkTimeReply AskServer(const DesktopNetworkTimeConfig& config, Clock::time_p
     addrinfo* found = nullptr;
     std::string port = std::to_string(config.port);
     if (int error = getaddrinfo(config.host.c_str(), port.c_str(), &hints, &found); error != 0 || !found) {
-        engine::Log().info("NetworkTime: no address for {}: {}", config.host, gai_strerror(error));
+        why = fmt::format("no address for {}: {}", config.host, gai_strerror(error));
         failed.failure = NetworkTimeFailure::Lookup;
         return failed;
     }
@@ -71,14 +77,14 @@ NetworkTimeReply AskServer(const DesktopNetworkTimeConfig& config, Clock::time_p
     if (s.fd < 0 || connect(s.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         setsockopt(s.fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0 ||
         send(s.fd, buffer.data(), buffer.size(), 0) != static_cast<ssize_t>(buffer.size())) {
-        engine::Log().info("NetworkTime: cannot ask {}:{}: {}", config.host, config.port, std::strerror(errno));
+        why = fmt::format("cannot ask {}:{}: {}", config.host, config.port, std::strerror(errno));
         failed.failure = NetworkTimeFailure::Socket;
         return failed;
     }
     // The reply lands in the request's buffer: what a short reply leaves keeps the request's bytes.
     ssize_t got = recv(s.fd, buffer.data(), buffer.size(), 0);
     if (got < 0) {
-        engine::Log().info("NetworkTime: no reply from {}:{}: {}", config.host, config.port, std::strerror(errno));
+        why = fmt::format("no reply from {}:{}: {}", config.host, config.port, std::strerror(errno));
         failed.failure = NetworkTimeFailure::NoReply;
         return failed;
     }
@@ -119,7 +125,9 @@ void DesktopNetworkTime::Ask(std::int64_t handle) {
     waiting_.push_back({handle, deadline});
     // The worker holds the shared part and its own copy of the settings, nothing of the service.
     std::thread([shared = shared_, config = config_, handle, deadline] {
-        shared->Finish(handle, AskServer(config, deadline));
+        std::string why;
+        NetworkTimeReply reply = AskServer(config, deadline, why);
+        shared->Finish(handle, reply, why);
     }).detach();
 }
 
@@ -132,8 +140,8 @@ void DesktopNetworkTime::BeginFrame() {
             open = shared_->open.contains(w.handle);
         }
         if (open && now >= w.giveUpAt) {
-            engine::Log().info("NetworkTime: no answer from {} within {} s", config_.host, config_.boundSeconds);
-            shared_->Finish(w.handle, {engine::kMinDate, NetworkTimeFailure::NoReply});
+            shared_->Finish(w.handle, {engine::kMinDate, NetworkTimeFailure::NoReply},
+                            fmt::format("no answer from {} within {} s", config_.host, config_.boundSeconds));
             return true;
         }
         return !open;
