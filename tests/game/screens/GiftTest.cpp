@@ -297,8 +297,8 @@ TEST(GiftScreen, WhileTheTimeIsOnItsWayTapsDoNothingAndTheBoxStandsStill) {
     g.Stored(0, kLastGift);
     g.Open();
     engine::Vector3 holder = g.gift.giftsRb->GetTransform().LocalPosition();
-    for (int i = 0; i < 6; ++i) {
-        g.sim.RunFor(0.4);
+    for (int i = 0; i < 6; ++i) {  // three seconds of taps
+        g.sim.RunFor(0.48);
         g.TapAnywhere();
     }
     EXPECT_TRUE(g.gift.Waiting());
