@@ -30,7 +30,7 @@ void SetActive(C* component, bool on) {
     if (component) component->Object().SetActive(on);
 }
 
-// Switched on with its entrance (a label whose colour says it is see-through fades in by it).
+// Switched on and brought in by its entrance animation, if it has one.
 template <class C>
 void Reveal(C* component) {
     if (!component) return;
