@@ -10,6 +10,8 @@
 //   fall                          no taps until the run is over (at most 15 s)
 //   wait 1.5                      seconds of game time
 //   shot home.png                 a PNG of the window (the file is written when there is one)
+//   measure                       the window's closing figures (frames, late frames, longest
+//                                 gap, draw calls, CPU) count from here on
 //
 // A step that cannot be done (no such button, a wait that runs out) ends the session with
 // the line's number and why.
@@ -25,7 +27,7 @@
 namespace flonkit {
 
 struct TourStep {
-    enum class Kind { Until, Press, Tap, Fall, Wait, Shot } kind = Kind::Wait;
+    enum class Kind { Until, Press, Tap, Fall, Wait, Shot, Measure } kind = Kind::Wait;
     std::string screen;  // Until, Press
     std::string name;    // Press: the button; Shot: the file
     double seconds = 0;  // Wait
@@ -47,6 +49,7 @@ public:
     struct Action {
         std::optional<engine::Vector2> tap;  // press here in the next frame
         std::optional<std::filesystem::path> shot;  // capture the window after the next frame
+        bool measure = false;  // the window's figures start again before the next frame
     };
     // Looked at before each frame.
     Action BeforeFrame(engine::Engine& engine);
