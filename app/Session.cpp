@@ -477,6 +477,7 @@ private:
         window_->ApplyVSync(engine.VSyncCount());
         pacer_.SetTargetFrameRate(engine.VSyncCount() > 0 ? 0 : engine.TargetFrameRate());
         window_->Flush();
+        PrepareAhead();
         pacer_.Wait();
         window_->Present();
     }
@@ -485,6 +486,16 @@ private:
         steadiness_ = {};
         drawCalls_ = {};
         measured_ = {sim_->FrameCount()};
+    }
+
+    // Once the first frame is up, what it did not need (programs, the driver's code for other
+    // ways of drawing) is readied a piece a frame, in frames that leave at least half their time.
+    void PrepareAhead() {
+        if (!preparing_ || window_->FirstPresentMs() < 0) return;
+        const double left = pacer_.SecondsLeft();
+        const int rate = pacer_.TargetFrameRate();
+        if (left >= 0 && rate > 0 && left < 0.5 / rate) return;
+        preparing_ = sim_->GetEngine().SystemOf<engine::Renderer>().Backend().PrepareAhead();
     }
 
     void LogFrameSteadiness() const {
@@ -612,6 +623,7 @@ private:
     engine::FramePacer pacer_;
     std::chrono::steady_clock::time_point wallStart_, lastFrameAt_;
     bool firstFrame_ = true;
+    bool preparing_ = true;  // the backend has more to ready ahead
     std::optional<std::chrono::steady_clock::time_point> awaySince_;
     bool screenshotTaken_ = false;
     FrameSteadiness steadiness_;

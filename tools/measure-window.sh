@@ -9,7 +9,8 @@
 #
 # Usage: tools/measure-window.sh [build-dir=build] [seconds=10] [runs=3]
 #   FLONKIT_BIN=path overrides the game binary (default <build-dir>/app/flonkit);
-#   FLONKIT_ARGS="--autoplay --seed 1" measures the game played by the bot instead of the demo.
+#   FLONKIT_ARGS="--autoplay --seed 1" measures the game played by the bot instead of the demo;
+#   MEASURE_COLD=1 measures a first launch: both programs without Mesa's shader cache.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -21,6 +22,8 @@ game="${FLONKIT_BIN:-$build/app/flonkit}"
 # What the game runs: the engine demo, or e.g. FLONKIT_ARGS="--autoplay --seed 1" for the game.
 game_args="${FLONKIT_ARGS:---engine-demo}"
 timer=/usr/bin/time  # Debian's "time" package, for user/system CPU and the peak RSS
+# A first launch compiles every shader afresh: Mesa keeps none between runs without its cache.
+if [ "${MEASURE_COLD:-0}" = 1 ]; then export MESA_SHADER_CACHE_DISABLE=true; fi
 
 for f in "$bare" "$game" "$timer" /usr/bin/Xvfb; do
   [ -x "$f" ] || { echo "measure-window: $f is missing (build it, or run tools/install-deps.sh)" >&2; exit 2; }
@@ -31,14 +34,16 @@ work="$(mktemp -d)"
 source "$root/tools/virtual-display.sh"
 start_virtual_display "$work" measure-window
 
-# One run: "first_ms cores rss_kib fps draw_calls" on stdout (the bare window draws nothing).
+# One run: "first_ms cores rss_kib fps draw_calls jit_ms longest_ms late" on stdout; the last four
+# are the game's own (the bare window draws nothing; the game's debug log tells of software GL
+# making machine code at the first frame's draws, and its summary of the steadiness of its frames).
 measure() {
   local kind="$1" out="$work/out" tm="$work/time"
   if [ "$kind" = bare ]; then
     "$timer" -f "%U %S %e %M" -o "$tm" "$bare" "$seconds" >"$out" 2>&1
   else
-    "$timer" -f "%U %S %e %M" -o "$tm" "$game" $game_args --quit-after "$seconds" \
-      --data-dir "$work/data" >"$out" 2>&1
+    SPDLOG_LEVEL="${SPDLOG_LEVEL:-debug}" "$timer" -f "%U %S %e %M" -o "$tm" "$game" $game_args \
+      --quit-after "$seconds" --data-dir "$work/data" >"$out" 2>&1
   fi
   local first fps calls=0
   first="$(grep -o 'first frame presented after [0-9.]*' "$out" | head -1 | awk '{print $5}')"
@@ -54,8 +59,12 @@ measure() {
   [ "$kind" = bare ] || calls="$(sed -n 's/.*window: \([0-9.]*\) draw calls per frame.*/\1/p' "$out" | head -1)"
   [ -n "$first" ] && [ -n "$fps" ] && [ -n "$calls" ] ||
     { echo "measure-window: no figures from $kind:" >&2; cat "$out" >&2; exit 1; }
-  awk -v first="$first" -v fps="$fps" -v calls="$calls" \
-    '{ printf "%s %.3f %d %s %s\n", first, ($1 + $2) / $3, $4, fps, calls }' "$tm"
+  local jit longest late
+  jit="$(sed -n 's/.*first drawn at frame 1: \([0-9.]*\) ms.*/\1/p' "$out" | awk '{ t += $1 } END { printf "%.1f", t }')"
+  longest="$(sed -n 's/.*longest gap \([0-9.]*\) ms.*/\1/p' "$out" | head -1)"
+  late="$(sed -n 's/.* frames, \([0-9]*\) late.*/\1/p' "$out" | head -1)"
+  awk -v first="$first" -v fps="$fps" -v calls="$calls" -v jit="$jit" -v longest="${longest:-0}" -v late="${late:-0}" \
+    '{ printf "%s %.3f %d %s %s %s %s %s\n", first, ($1 + $2) / $3, $4, fps, calls, jit, longest, late }' "$tm"
 }
 
 for i in $(seq "$runs"); do
@@ -73,9 +82,12 @@ if [[ "$game_args" == *--engine-demo* ]]; then
 else
   what="Game"; goal_first=1.5; goal_cpu=2.0; goal_mem=20
 fi
+# A first launch may take twice the bare window's first frame, either program's shaders compiled afresh.
+if [ "${MEASURE_COLD:-0}" = 1 ]; then goal_first=$([[ "$game_args" == *--engine-demo* ]] && echo 1.3 || echo 2.0); fi
 echo "$what vs bare GL window, $runs runs of $seconds s each, alternating; medians"
 echo "(Xvfb $DISPLAY 540x960x24, software GL; LP_NUM_THREADS=${LP_NUM_THREADS:-unset: bare_gl one per core, flonkit 2}," \
-  "SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-default}; $(nproc) cores)"
+  "SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-default}; shader cache $([ "${MEASURE_COLD:-0}" = 1 ] && echo "off (cold)" || echo warm);" \
+  "$(nproc) cores)"
 printf "%-24s %12s %12s %10s %10s %11s\n" "" "first frame" "CPU cores" "peak RSS" "fps" "draw calls"
 for kind in bare game; do
   label=$([ "$kind" = bare ] && echo "bare_gl" || echo "flonkit $game_args")
@@ -93,6 +105,13 @@ awk -v bf="$(median 1 "$work/bare")" -v gf="$(median 1 "$work/game")" \
   printf "%-24s %11s %12s %10s\n", "", (ff <= f ? "met" : "MISSED"), (cc <= c ? "met" : "MISSED"),
     (mm <= m ? "met" : "MISSED")
 }'
+awk -v bf="$(median 1 "$work/bare")" -v gf="$(median 1 "$work/game")" -v j="$(median 6 "$work/game")" \
+    -v f="$goal_first" -v l="$(median 7 "$work/game")" -v n="$(median 8 "$work/game")" 'BEGIN {
+  printf "of the first frame, software GL making machine code at its draws: %.1f ms; the rest: %.1f ms = %.2fx bare (%s)\n",
+    j, gf - j, (gf - j) / bf, ((gf - j) / bf <= f ? "met" : "MISSED")
+  printf "longest gap between frames (after the second): %.1f ms; frames late (over 1.5 intervals): %s\n", l, n
+}'
 echo
-echo "Each run (first ms, cores, RSS KiB, fps, draw calls per frame):"
+echo "Each run (first ms, cores, RSS KiB, fps, draw calls per frame; flonkit also machine code in its first frame ms," \
+  "longest gap ms, late frames):"
 paste -d' ' <(sed 's/^/bare /' "$work/bare") <(sed 's/^/| flonkit /' "$work/game")

@@ -1,5 +1,6 @@
 #include "engine/render/FramePacer.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace engine {
@@ -9,6 +10,11 @@ void FramePacer::SetTargetFrameRate(int fps) {
     fps_ = fps;
     started_ = false;
     if (fps > 0) interval_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+}
+
+double FramePacer::SecondsLeft() const {
+    if (fps_ <= 0 || !started_) return -1;
+    return std::max(0.0, std::chrono::duration<double>(next_ - Clock::now()).count());
 }
 
 void FramePacer::Wait() {

@@ -16,6 +16,9 @@ public:
     int TargetFrameRate() const { return fps_; }
     // Blocks until the next frame is due.
     void Wait();
+    // Seconds until the next frame is due (0 once it is); -1 when there is no deadline (no
+    // target rate, or before the first frame).
+    double SecondsLeft() const;
     // Seconds slept in total, for measuring.
     double SleptSeconds() const { return slept_; }
 

@@ -87,6 +87,11 @@ public:
     virtual Image CaptureScreen() { return {}; }
     // Nothing is shown: purely visual work (waves, animations of looks) may be skipped.
     virtual bool Presents() const { return true; }
+    // After the first present, readies one more piece of drawing the frames so far did not need
+    // (a program, or the machine code for a way of drawing), so that the frame which first needs
+    // it pays nothing; call it once a frame while the frame has time to spare. Leaves the picture
+    // as it is. False once there is nothing left to ready.
+    virtual bool PrepareAhead() { return false; }
 };
 
 // No window and no GPU: frames are counted, nothing is drawn.

@@ -4,7 +4,12 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <bitset>
+#include <chrono>
 #include <cstddef>
+#include <initializer_list>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,7 +21,9 @@ namespace {
 
 // The world shader. Lit materials are lit at the vertices (diffuse, a specular highlight and a
 // rim), and each pixel only applies those terms to its texture: software GL shades every pixel
-// on the CPU, and the water alone covers half the screen.
+// on the CPU, and the water alone covers half the screen. Unlit materials go through the same
+// program with uLit off: a diffuse of one and no specular give their colour back unchanged, and
+// one program in place of two is one less to compile and to make machine code of at start-up.
 const char* kWorldVs = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -29,17 +36,21 @@ uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
+uniform bool uLit;
 out vec2 vUv;
 out vec4 vColor;
-#ifdef LIT
 out vec3 vDiffuse;   // what multiplies the albedo
 out vec3 vSpecular;  // what is added to it
-#endif
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vUv = aUv;
     vColor = aColor;
-#ifdef LIT
+    gl_Position = uViewProj * world;
+    if (!uLit) {
+        vDiffuse = vec3(1.0);
+        vSpecular = vec3(0.0);
+        return;
+    }
     vec3 v = normalize(uCameraPos - world.xyz);
     vec3 n = normalize(uNormalMatrix * aNormal);
     float nv = dot(n, v);
@@ -58,18 +69,14 @@ void main() {
     float r = 1.0 - nv;
     vDiffuse = uAmbient + uLightColor * diffuse + vec3(r * r * r * 0.15);
     vSpecular = uLightColor * (s16 * s16 * s16 * 0.35);
-#endif
-    gl_Position = uViewProj * world;
 }
 )";
 
 const char* kWorldFs = R"(
 in vec2 vUv;
 in vec4 vColor;
-#ifdef LIT
 in vec3 vDiffuse;
 in vec3 vSpecular;
-#endif
 uniform sampler2D uTexture;
 uniform vec4 uColor;
 out vec4 fragColor;
@@ -79,15 +86,12 @@ void main() {
 #else
     vec4 base = uColor * vColor;
 #endif
-#ifdef LIT
     // Colours are authored in sRGB: light them in linear space and convert back. Gamma 2
     // (a square and a square root) stands in for 2.2: the difference does not show, and
-    // pow() per pixel is what software GL spends most of its time on.
+    // pow() per pixel is what software GL spends most of its time on. Unlit, the square root
+    // of the square gives the colour back exactly.
     vec3 lit = base.rgb * base.rgb * vDiffuse + vSpecular;
     fragColor = vec4(sqrt(lit), base.a);
-#else
-    fragColor = base;
-#endif
 }
 )";
 
@@ -134,14 +138,73 @@ void main() {
 }
 )";
 
-// World programs come lit or not, and with a texture or without: sampling costs software GL
-// as much as the lighting, and most of the scene (the water, the hoops) has no texture.
-enum ProgramId { kWorldLit, kWorldUnlit, kWorldLitPlain, kWorldUnlitPlain, kOverlay, kProgramCount };
+// World programs come with a texture or without: sampling costs software GL more than the
+// lighting, and most of the scene (the water, the hoops) has no texture.
+enum ProgramId { kWorld, kWorldPlain, kOverlay, kProgramCount };
+const char* const kProgramNames[kProgramCount] = {"world", "plain world", "overlay"};
 
 struct Program {
-    GLuint id = 0;
+    GLuint id = 0;          // 0: not started
+    GLuint vs = 0, fs = 0;  // while it links
+    bool ready = false;     // linked, its uniforms found
     GLint model = -1, viewProj = -1, normalMatrix = -1, color = -1, toLight = -1, lightColor = -1, ambient = -1,
-          cameraPos = -1, texture = -1, projection = -1;
+          cameraPos = -1, texture = -1, projection = -1, lit = -1;
+};
+
+// Software GL makes machine code for a program at the first draw with each blending and each
+// kind of texture it samples, not when the program is linked: a "look" is one of those. What of a
+// texture counts: filtering, wrapping and whether each side is a power of two.
+enum BlendId { kOpaque, kBlended, kAdditive, kBlendCount };  // the overlay's own blending counts as blended
+constexpr int kNoSampler = 0, kWhiteSampler = 1, kSamplerCount = 2 + 16;
+
+constexpr int Sampler(bool smooth, bool repeat, bool powerOfTwoWide, bool powerOfTwoHigh) {
+    return 2 + (smooth ? 1 : 0) + (repeat ? 2 : 0) + (powerOfTwoWide ? 4 : 0) + (powerOfTwoHigh ? 8 : 0);
+}
+
+bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+int SamplerOf(const Texture* t) {
+    if (!t || t->Pixels().Empty()) return kWhiteSampler;
+    const Image& img = t->Pixels();
+    return Sampler(t->smooth, t->repeat, PowerOfTwo(img.width), PowerOfTwo(img.height));
+}
+
+struct Look {
+    ProgramId program;
+    BlendId blend;
+    int sampler;
+};
+
+constexpr int LookIndex(const Look& l) {
+    return (static_cast<int>(l.program) * kBlendCount + static_cast<int>(l.blend)) * kSamplerCount + l.sampler;
+}
+constexpr int kLookCount = static_cast<int>(kProgramCount) * kBlendCount * kSamplerCount;
+
+// The looks this engine's materials and pictures usually come in, readied after the first present
+// in the order a screen fading in over the scene tends to need them: the overlay's white panels,
+// its smooth images (wrapping by default, of any size) and text pictures drawn pixel for pixel,
+// a plain fading panel in the world, particles; then the world's usual materials, for a scene
+// whose first frame did not show them. Each costs a few tenths of a millisecond from the shader
+// cache and a late frame without one, whether readied here or at its first draw, so only looks
+// that get drawn belong here; one missing costs only its first draw, as any look did before.
+constexpr Look kLooksAhead[] = {
+    {kOverlay, kBlended, kWhiteSampler},
+    {kOverlay, kBlended, Sampler(true, true, false, false)},
+    {kOverlay, kBlended, Sampler(true, true, true, true)},
+    {kOverlay, kBlended, Sampler(true, false, false, false)},
+    {kWorldPlain, kBlended, kNoSampler},
+    {kOverlay, kBlended, Sampler(false, false, false, false)},
+    {kOverlay, kBlended, Sampler(true, true, false, true)},
+    {kOverlay, kBlended, Sampler(true, true, true, false)},
+    {kOverlay, kBlended, Sampler(true, false, true, true)},
+    {kOverlay, kBlended, Sampler(false, false, true, false)},  // text a power of two wide, or high
+    {kOverlay, kBlended, Sampler(false, false, false, true)},
+    {kWorld, kAdditive, Sampler(true, false, true, true)},
+    {kWorldPlain, kOpaque, kNoSampler},
+    {kWorld, kOpaque, Sampler(true, true, true, true)},
+    {kWorld, kBlended, Sampler(true, true, true, true)},
+    {kWorld, kAdditive, Sampler(true, true, true, true)},
+    {kWorld, kBlended, Sampler(true, false, false, false)},
 };
 
 struct Resident {
@@ -164,21 +227,6 @@ void Upload(GLenum target, std::size_t& capacity, std::size_t bytes, const void*
     glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
-GLuint Compile(GLenum type, const std::string& src) {
-    GLuint s = glCreateShader(type);
-    const char* p = src.c_str();
-    glShaderSource(s, 1, &p, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        Log().error("gl: shader compile failed: {}", log);
-    }
-    return s;
-}
-
 void SetupWorldAttributes() {
     const auto stride = static_cast<GLsizei>(sizeof(WorldVertex));
     glEnableVertexAttribArray(0);
@@ -189,6 +237,20 @@ void SetupWorldAttributes() {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(WorldVertex, uv)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(WorldVertex, color)));
+}
+
+void SetupOverlayAttributes() {
+    const auto stride = static_cast<GLsizei>(sizeof(OverlayVertex));
+    auto attr = [&](GLuint i, GLint n, std::size_t off) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(off));
+    };
+    attr(0, 2, offsetof(OverlayVertex, position));
+    attr(1, 2, offsetof(OverlayVertex, uv));
+    attr(2, 4, offsetof(OverlayVertex, color));
+    attr(3, 2, offsetof(OverlayVertex, local));
+    attr(4, 2, offsetof(OverlayVertex, halfSize));
+    attr(5, 1, offsetof(OverlayVertex, radius));
 }
 
 }  // namespace
@@ -207,27 +269,72 @@ struct GlBackend::State {
     std::vector<Texture::Region> regions;
     std::vector<WorldVertex> staging;
     int lastWidth = 0, lastHeight = 0;
+    bool parallelCompile = false;  // GL_KHR_parallel_shader_compile: links run on the driver's threads
+    bool aheadStarted = false;
+    std::size_t nextAhead = 0;  // into kLooksAhead
+    std::bitset<kLookCount> drawn;
+    std::unique_ptr<Texture> standIns[kSamplerCount];
+    GLuint unseenWorldVao = 0, unseenWorldVbo = 0, unseenWorldIbo = 0;
+    GLuint unseenOverlayVao = 0, unseenOverlayVbo = 0;
 
-    std::string Prologue(bool lit, bool textured) const {
+    std::string Prologue(bool textured) const {
         std::string p = config.gles ? "#version 300 es\nprecision highp float;\nprecision mediump sampler2D;\n"
                                     : "#version 330 core\n";
-        if (lit) p += "#define LIT 1\n";
         if (textured) p += "#define TEXTURED 1\n";
         return p;
     }
 
+    // The program, compiled and linked at once if it is not ready yet.
     const Program& Get(ProgramId which) {
         Program& p = programs[which];
-        if (p.id) return p;
+        if (!p.id) Start(which);
+        if (!p.ready) Finish(which);
+        return p;
+    }
+
+    // Hands the program's sources to the driver and asks nothing back, so that a driver that
+    // compiles on threads of its own goes on without us waiting.
+    void Start(ProgramId which) {
+        Program& p = programs[which];
         bool overlay = which == kOverlay;
-        bool lit = which == kWorldLit || which == kWorldLitPlain;
-        bool textured = which == kWorldLit || which == kWorldUnlit;
-        GLuint vs = Compile(GL_VERTEX_SHADER, Prologue(lit, textured) + (overlay ? kOverlayVs : kWorldVs));
-        GLuint fs = Compile(GL_FRAGMENT_SHADER, Prologue(lit, textured) + (overlay ? kOverlayFs : kWorldFs));
+        bool textured = which == kWorld;
+        auto source = [&](GLenum type, const char* body) {
+            GLuint shader = glCreateShader(type);
+            std::string text = Prologue(textured) + body;
+            const char* c = text.c_str();
+            glShaderSource(shader, 1, &c, nullptr);
+            glCompileShader(shader);
+            return shader;
+        };
+        p.vs = source(GL_VERTEX_SHADER, overlay ? kOverlayVs : kWorldVs);
+        p.fs = source(GL_FRAGMENT_SHADER, overlay ? kOverlayFs : kWorldFs);
         p.id = glCreateProgram();
-        glAttachShader(p.id, vs);
-        glAttachShader(p.id, fs);
+        glAttachShader(p.id, p.vs);
+        glAttachShader(p.id, p.fs);
         glLinkProgram(p.id);
+    }
+
+    // Whether the driver has finished a started program (always, without parallel compiling:
+    // asking then waits for it).
+    bool Linked(const Program& p) const {
+        if (!parallelCompile) return true;
+        GLint done = 0;
+        glGetProgramiv(p.id, GL_COMPLETION_STATUS_KHR, &done);
+        return done != 0;
+    }
+
+    // Waits for the link if it is still going on, then finds the uniforms.
+    void Finish(ProgramId which) {
+        Program& p = programs[which];
+        for (GLuint shader : {p.vs, p.fs}) {
+            GLint ok = 0;
+            glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+            if (!ok) {
+                char log[2048];
+                glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+                Log().error("gl: shader compile failed: {}", log);
+            }
+        }
         GLint ok = 0;
         glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
         if (!ok) {
@@ -235,8 +342,11 @@ struct GlBackend::State {
             glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
             Log().error("gl: program link failed: {}", log);
         }
-        glDeleteShader(vs);
-        glDeleteShader(fs);
+        glDeleteShader(p.vs);
+        glDeleteShader(p.fs);
+        p.vs = p.fs = 0;
+        p.ready = true;
+        Log().debug("gl: {} program ready at frame {}", kProgramNames[which], frame);
         p.model = glGetUniformLocation(p.id, "uModel");
         p.viewProj = glGetUniformLocation(p.id, "uViewProj");
         p.normalMatrix = glGetUniformLocation(p.id, "uNormalMatrix");
@@ -247,18 +357,110 @@ struct GlBackend::State {
         p.cameraPos = glGetUniformLocation(p.id, "uCameraPos");
         p.texture = glGetUniformLocation(p.id, "uTexture");
         p.projection = glGetUniformLocation(p.id, "uProjection");
+        p.lit = glGetUniformLocation(p.id, "uLit");
         glUseProgram(p.id);
         glUniform1i(p.texture, 0);
-        return p;
+    }
+
+    // Notes the look as drawn; the first time, answers when its draw began.
+    std::optional<std::chrono::steady_clock::time_point> NoteLook(const Look& look) {
+        const int i = LookIndex(look);
+        if (drawn.test(i)) return std::nullopt;
+        drawn.set(i);
+        return std::chrono::steady_clock::now();
+    }
+
+    // A look drawn for the first time goes into the debug log with what its draw cost: the ones
+    // the first frame pays for, and any that kLooksAhead should have readied.
+    void NoteFirstDraw(const Look& look, std::optional<std::chrono::steady_clock::time_point> began) const {
+        if (!began) return;
+        Log().debug("gl: look {} of the {} program first drawn at frame {}: {:.1f} ms", LookIndex(look),
+                    kProgramNames[look.program], frame,
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - *began).count());
+    }
+
+    // The blending and depth writes of world items: opaque, alpha blended or added.
+    static void ApplyWorldBlend(BlendId blend) {
+        if (blend == kOpaque) {
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+        } else {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, blend == kAdditive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+        }
+    }
+
+    static void ApplyOverlayBlend() {
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+
+    // Draws the look once with a triangle of no area: the driver makes its machine code, and no
+    // pixel changes. Textures stand in for their kind with a few transparent texels.
+    void DrawUnseen(const Look& look) {
+        const Program& p = Get(look.program);
+        glUseProgram(p.id);
+        glActiveTexture(GL_TEXTURE0);
+        if (look.sampler != kNoSampler) {
+            const Texture* standIn = nullptr;
+            if (look.sampler != kWhiteSampler) {
+                auto& t = standIns[look.sampler];
+                if (!t) {
+                    const int bits = look.sampler - 2;
+                    t = std::make_unique<Texture>(Image((bits & 4) ? 2 : 3, (bits & 8) ? 2 : 3), "look stand-in");
+                    t->smooth = (bits & 1) != 0;
+                    t->repeat = (bits & 2) != 0;
+                }
+                standIn = t.get();
+            }
+            Bind(standIn);
+        }
+        if (look.program == kOverlay) {
+            ApplyOverlayBlend();
+            if (!unseenOverlayVao) {
+                glGenVertexArrays(1, &unseenOverlayVao);
+                glGenBuffers(1, &unseenOverlayVbo);
+                glBindVertexArray(unseenOverlayVao);
+                glBindBuffer(GL_ARRAY_BUFFER, unseenOverlayVbo);
+                const OverlayVertex none[3] = {};
+                glBufferData(GL_ARRAY_BUFFER, sizeof none, none, GL_STATIC_DRAW);
+                SetupOverlayAttributes();
+            }
+            glBindVertexArray(unseenOverlayVao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+        } else {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+            ApplyWorldBlend(look.blend);
+            if (!unseenWorldVao) {
+                glGenVertexArrays(1, &unseenWorldVao);
+                glGenBuffers(1, &unseenWorldVbo);
+                glGenBuffers(1, &unseenWorldIbo);
+                glBindVertexArray(unseenWorldVao);
+                glBindBuffer(GL_ARRAY_BUFFER, unseenWorldVbo);
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, unseenWorldIbo);
+                const WorldVertex none[3] = {};
+                const std::uint32_t indices[3] = {0, 1, 2};
+                glBufferData(GL_ARRAY_BUFFER, sizeof none, none, GL_STATIC_DRAW);
+                glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
+                SetupWorldAttributes();
+            }
+            glBindVertexArray(unseenWorldVao);
+            glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
+        }
+        glBindVertexArray(0);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        drawn.set(LookIndex(look));
     }
 
     // The 2D layer over the world: rounded, tinted, textured quads in pixels, in batches.
     void DrawOverlay(const std::vector<OverlayVertex>& vertices, const std::vector<OverlayBatch>& batches, int width,
                      int height) {
         glViewport(0, 0, width, height);
-        glDisable(GL_DEPTH_TEST);
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        ApplyOverlayBlend();
         const Program& p = Get(kOverlay);
         glUseProgram(p.id);
         Matrix4 ortho = Matrix4::Ortho(0, static_cast<float>(width), 0, static_cast<float>(height));
@@ -268,17 +470,7 @@ struct GlBackend::State {
             glGenBuffers(1, &overlayVbo);
             glBindVertexArray(overlayVao);
             glBindBuffer(GL_ARRAY_BUFFER, overlayVbo);
-            const auto stride = static_cast<GLsizei>(sizeof(OverlayVertex));
-            auto attr = [&](GLuint i, GLint n, std::size_t off) {
-                glEnableVertexAttribArray(i);
-                glVertexAttribPointer(i, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(off));
-            };
-            attr(0, 2, offsetof(OverlayVertex, position));
-            attr(1, 2, offsetof(OverlayVertex, uv));
-            attr(2, 4, offsetof(OverlayVertex, color));
-            attr(3, 2, offsetof(OverlayVertex, local));
-            attr(4, 2, offsetof(OverlayVertex, halfSize));
-            attr(5, 1, offsetof(OverlayVertex, radius));
+            SetupOverlayAttributes();
         }
         glBindVertexArray(overlayVao);
         glBindBuffer(GL_ARRAY_BUFFER, overlayVbo);
@@ -291,9 +483,12 @@ struct GlBackend::State {
             } else {
                 glDisable(GL_SCISSOR_TEST);
             }
+            const Look look{kOverlay, kBlended, SamplerOf(b.texture)};
+            const auto firstDraw = NoteLook(look);
             Bind(b.texture);
             glBindVertexArray(overlayVao);
             glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.firstVertex), static_cast<GLsizei>(b.vertexCount));
+            NoteFirstDraw(look, firstDraw);
         }
         glDisable(GL_SCISSOR_TEST);
         glDisable(GL_BLEND);
@@ -478,7 +673,12 @@ struct GlBackend::State {
     }
 };
 
-GlBackend::GlBackend(GlBackendConfig config) : s_(std::make_unique<State>()) { s_->config = config; }
+GlBackend::GlBackend(GlBackendConfig config) : s_(std::make_unique<State>()) {
+    s_->config = config;
+    s_->parallelCompile = epoxy_has_gl_extension("GL_KHR_parallel_shader_compile");
+    if (s_->parallelCompile) glMaxShaderCompilerThreadsKHR(0xFFFFFFFFu);  // as many as the driver likes
+    Log().debug("gl: parallel shader compiling {}", s_->parallelCompile ? "offered" : "not offered");
+}
 
 GlBackend::~GlBackend() {
     // Without a current context (the window went first) the GL objects went with it.
@@ -492,21 +692,59 @@ GlBackend::~GlBackend() {
         glDeleteBuffers(1, &r.ibo);
     }
     if (s_->white) glDeleteTextures(1, &s_->white);
-    if (s_->dynamicVao) {
-        glDeleteVertexArrays(1, &s_->dynamicVao);
-        glDeleteBuffers(1, &s_->dynamicVbo);
-        glDeleteBuffers(1, &s_->dynamicIbo);
-    }
-    if (s_->overlayVao) {
-        glDeleteVertexArrays(1, &s_->overlayVao);
-        glDeleteBuffers(1, &s_->overlayVbo);
-    }
+    // A vertex array and its buffers, if it was ever made (GL ignores the name 0).
+    auto drop = [](GLuint vao, std::initializer_list<GLuint> buffers) {
+        if (!vao) return;
+        glDeleteVertexArrays(1, &vao);
+        for (GLuint b : buffers) glDeleteBuffers(1, &b);
+    };
+    drop(s_->dynamicVao, {s_->dynamicVbo, s_->dynamicIbo});
+    drop(s_->overlayVao, {s_->overlayVbo});
+    drop(s_->unseenWorldVao, {s_->unseenWorldVbo, s_->unseenWorldIbo});
+    drop(s_->unseenOverlayVao, {s_->unseenOverlayVbo});
 }
 
 int GlBackend::CompiledPrograms() const {
     int n = 0;
-    for (auto& p : s_->programs) n += p.id != 0;
+    for (auto& p : s_->programs) n += p.ready;
     return n;
+}
+
+int GlBackend::ReadiedLooks() const { return static_cast<int>(s_->drawn.count()); }
+
+bool GlBackend::PrepareAhead() {
+    State& s = *s_;
+    if (s.frame == 0) return true;  // the first frame readies what it draws itself
+    if (!s.aheadStarted) {
+        s.aheadStarted = true;
+        // With parallel compiling every program the first frame did without goes to the
+        // driver's threads at once; each is taken up below once it has finished.
+        if (s.parallelCompile)
+            for (int i = 0; i < kProgramCount; ++i)
+                if (!s.programs[i].id) s.Start(static_cast<ProgramId>(i));
+    }
+    while (s.nextAhead < std::size(kLooksAhead)) {
+        const Look& look = kLooksAhead[s.nextAhead];
+        if (s.drawn.test(LookIndex(look))) {
+            ++s.nextAhead;
+            continue;
+        }
+        Program& p = s.programs[look.program];
+        if (!p.ready) {
+            if (!p.id) s.Start(look.program);
+            if (!s.Linked(p)) return true;  // still on the driver's threads: look again next frame
+            s.Finish(look.program);
+            if (!s.parallelCompile) return true;  // a program compiled here is this frame's share
+        }
+        const auto start = std::chrono::steady_clock::now();
+        s.DrawUnseen(look);
+        ++s.nextAhead;
+        Log().debug("gl: look {} of the {} program readied at frame {} in {:.1f} ms", LookIndex(look),
+                    kProgramNames[look.program], s.frame,
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        return true;
+    }
+    return false;
 }
 
 void GlBackend::Draw(const RenderFrame& f) {
@@ -544,15 +782,16 @@ void GlBackend::Draw(const RenderFrame& f) {
         }
         // Each item in the picture, or over the whole screen if it goes on into the bars.
         const Program* current = nullptr;
-        int blend = -1;
+        int blend = -1;  // none set yet this frame
         int wide = -1;
+        int litSet = -1;  // uLit of the current program
         const Matrix4 identity;
         float identityNormal[9];
         identity.NormalMatrix(identityNormal);
         for (const DrawItem& item : f.items) {
             bool lit = item.kind == ShaderKind::Lit || item.kind == ShaderKind::TransparentLit;
-            const Program& p = item.texture ? s.Get(lit ? kWorldLit : kWorldUnlit)
-                                            : s.Get(lit ? kWorldLitPlain : kWorldUnlitPlain);
+            const ProgramId program = item.texture ? kWorld : kWorldPlain;
+            const Program& p = s.Get(program);
             if (&p != current || wide != static_cast<int>(item.wide)) {
                 if (wide != static_cast<int>(item.wide)) {
                     if (item.wide) glViewport(0, 0, f.screenWidth, f.screenHeight);
@@ -560,6 +799,7 @@ void GlBackend::Draw(const RenderFrame& f) {
                 }
                 current = &p;
                 wide = item.wide;
+                litSet = -1;
                 glUseProgram(p.id);
                 glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, (item.wide ? f.wideViewProjection : f.viewProjection).m);
                 glUniform3f(p.toLight, f.toLight.x, f.toLight.y, f.toLight.z);
@@ -567,18 +807,19 @@ void GlBackend::Draw(const RenderFrame& f) {
                 glUniform3f(p.ambient, f.ambientColor.r, f.ambientColor.g, f.ambientColor.b);
                 glUniform3f(p.cameraPos, f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
             }
-            int want = item.kind == ShaderKind::Additive ? 2 : (item.queue >= kQueueTransparent ? 1 : 0);
+            if (litSet != static_cast<int>(lit)) {
+                litSet = lit;
+                glUniform1i(p.lit, lit);
+            }
+            const BlendId want = item.kind == ShaderKind::Additive
+                                     ? kAdditive
+                                     : (item.queue >= kQueueTransparent ? kBlended : kOpaque);
             if (want != blend) {
                 blend = want;
-                if (want == 0) {
-                    glDisable(GL_BLEND);
-                    glDepthMask(GL_TRUE);
-                } else {
-                    glEnable(GL_BLEND);
-                    glBlendFunc(GL_SRC_ALPHA, want == 2 ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-                    glDepthMask(GL_FALSE);
-                }
+                State::ApplyWorldBlend(want);
             }
+            const Look look{program, want, item.texture ? SamplerOf(item.texture) : kNoSampler};
+            const auto firstDraw = s.NoteLook(look);
             glUniform4f(p.color, item.color.r, item.color.g, item.color.b, item.color.a);
             if (item.texture) s.Bind(item.texture);
             if (item.mesh) {
@@ -595,23 +836,12 @@ void GlBackend::Draw(const RenderFrame& f) {
                 glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.indexCount), GL_UNSIGNED_INT,
                                reinterpret_cast<void*>(static_cast<std::uintptr_t>(item.firstIndex) * 4));
             }
+            s.NoteFirstDraw(look, firstDraw);
         }
         glDepthMask(GL_TRUE);
     }
 
-    if (!f.overlayBatches.empty()) {
-        s.DrawOverlay(f.overlayVertices, f.overlayBatches, f.screenWidth, f.screenHeight);
-    } else if (s.frame == 1) {
-        // Software GL makes a program's machine code at its first draw, not when it is linked:
-        // the frame that first shows a 2D overlay (a banner coming up in the middle of a run)
-        // would pay several milliseconds for it. The first frame, slow anyway, pays instead,
-        // with a triangle over the corner pixel, of no opacity, that leaves every pixel as it was.
-        OverlayVertex corner{};  // colour and alpha 0
-        std::vector<OverlayVertex> triangle(3, corner);
-        triangle[1].position[0] = 2;
-        triangle[2].position[1] = 2;
-        s.DrawOverlay(triangle, {OverlayBatch{.firstVertex = 0, .vertexCount = 3}}, f.screenWidth, f.screenHeight);
-    }
+    if (!f.overlayBatches.empty()) s.DrawOverlay(f.overlayVertices, f.overlayBatches, f.screenWidth, f.screenHeight);
     glBindVertexArray(0);
     if (s.frame % 120 == 0) s.Collect();
 }

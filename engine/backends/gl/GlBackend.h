@@ -1,8 +1,10 @@
 // Draws RenderFrames with OpenGL 3.3 core (through libepoxy) into the current context's
-// default framebuffer. Shaders are compiled when first needed, the 2D overlay's at the first
-// frame whether it shows one or not; meshes and textures are uploaded at their first draw and
-// again when their version changes. The shaders are kept
-// to what GLES 3.0 also offers, so the same sources serve phones with another prologue.
+// default framebuffer. The first frame compiles only the programs it draws with; the others,
+// and the driver's machine code for the usual ways of drawing, are readied after the first
+// present by PrepareAhead (on the driver's own threads where it offers parallel compiling).
+// Meshes and textures are uploaded at their first draw and again when their version changes.
+// The shaders are kept to what GLES 3.0 also offers, so the same sources serve phones with
+// another prologue.
 #pragma once
 
 #include <cstdint>
@@ -26,9 +28,12 @@ public:
 
     void Draw(const RenderFrame& frame) override;
     Image CaptureScreen() override;
+    bool PrepareAhead() override;
 
-    // Programs compiled so far (for start-up checks).
+    // Programs compiled and linked so far (for start-up checks).
     int CompiledPrograms() const;
+    // Ways of drawing readied ahead by PrepareAhead, or drawn, so far (for start-up checks).
+    int ReadiedLooks() const;
 
 private:
     struct State;

@@ -224,29 +224,43 @@ TEST_F(WindowSmoke, TheOverlayLooksTheSameBatchedAsUnbatched) {
     renderer.RemoveOverlayProvider(&screen);
 }
 
-// The overlay's program is made ready by the first frame, so a banner that comes up later
-// costs its frame no compiling; what readies it leaves no mark on the picture.
-TEST_F(WindowSmoke, FirstFrameReadiesTheOverlayUnseen) {
+// The first frame compiles only the program it draws with; the rest, and the driver's code
+// for the usual ways of drawing, come a piece at a time afterwards, leaving every pixel as it was.
+TEST_F(WindowSmoke, FirstFrameCompilesWhatItDrawsAndTheRestIsReadiedUnseen) {
     engine::Simulation sim;
     engine::Engine& engine = sim.GetEngine();
     auto backend = std::make_unique<engine::GlBackend>();
     engine::GlBackend& gl = *backend;
     auto& renderer = engine.AddSystem<engine::Renderer>(engine, std::move(backend));
-    // Nothing to draw but the background: no world program, no overlay of its own.
-    auto& camera = sim.GetScene().CreateObject("Camera").AddComponent<engine::Camera>();
+    engine::Scene& scene = sim.GetScene();
+    auto& camera = scene.CreateObject("Camera").AddComponent<engine::Camera>();
     camera.backgroundColor = engine::Color{0.2f, 0.4f, 0.6f, 1};
+    auto& box = scene.CreateObject("Box");  // plain and lit: one program
+    box.GetTransform().SetPosition({0, 0, 10});
+    box.AddComponent<engine::MeshRenderer>(engine::meshes::Box({3, 3, 3}),
+                                           engine::MakeMaterial(engine::ShaderKind::Lit, engine::Color{1, 0.5f, 0, 1}));
 
-    engine::Image shot = DrawFrame(engine, renderer);
+    EXPECT_TRUE(gl.PrepareAhead()) << "nothing is readied before the first frame";
+    EXPECT_EQ(gl.CompiledPrograms(), 0);
+    window->PollEvents(engine);
+    engine.Frame(1.0f / 120.0f);
     EXPECT_EQ(gl.CompiledPrograms(), 1);
-    ASSERT_FALSE(shot.Empty());
-    engine::Color far = shot.At(shot.width / 2, shot.height / 2);
-    for (auto [x, y] : {std::pair{0, shot.height - 1}, {1, shot.height - 1}, {0, shot.height - 2}, {1, shot.height - 2}}) {
-        SCOPED_TRACE(testing::Message() << "pixel " << x << ", " << y);
-        engine::Color c = shot.At(x, y);
-        EXPECT_EQ(c.r, far.r);
-        EXPECT_EQ(c.g, far.g);
-        EXPECT_EQ(c.b, far.b);
-    }
+    const engine::Image drawn = renderer.CaptureScreen();
+    ASSERT_FALSE(drawn.Empty());
+
+    int steps = 0;
+    while (gl.PrepareAhead()) ASSERT_LT(++steps, 200) << "readying ahead never ends";
+    EXPECT_EQ(gl.CompiledPrograms(), 3);
+    EXPECT_GT(gl.ReadiedLooks(), 1) << "only the frame's own way of drawing is ready";
+    EXPECT_FALSE(gl.PrepareAhead());
+    const engine::Image after = renderer.CaptureScreen();
+    window->Present();
+    ASSERT_EQ(after.rgba.size(), drawn.rgba.size());
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < drawn.rgba.size(); ++i) changed += drawn.rgba[i] != after.rgba[i];
+    EXPECT_EQ(changed, 0u) << "readying ahead changed the picture";
+    engine::Color middle = drawn.At(drawn.width / 2, drawn.height / 2), corner = drawn.At(2, 2);
+    EXPECT_GT(middle.r, corner.r + 0.3f) << "the box is not in the picture checked";
 }
 
 }  // namespace
