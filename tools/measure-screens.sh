@@ -90,7 +90,7 @@ measure() {
     SPDLOG_LEVEL=debug "$timer" -f "%U %S %e %M" -o "$tm" "$game" $args --quit-after "$total" \
       --data-dir "$work/data" >"$out" 2>&1
   fi
-  local first fps late longest calls=0 cores= jit=0
+  local first fps late longest calls=0 cores='' jit=0
   first="$(grep -o 'first frame presented after [0-9.]*' "$out" | head -1 | awk '{print $5}')"
   if [ "$kind" = bare ]; then
     fps="$(sed -n 's/.*(\([0-9.]*\) fps).*/\1/p' "$out" | head -1)"
