@@ -5,6 +5,7 @@
 #include "game/services/AndroidStatsManager.h"
 #include "platform/ads/DesktopAds.h"
 #include "platform/games/DesktopGames.h"
+#include "platform/net/DesktopHttp.h"
 #include "platform/notifications/DesktopNotifications.h"
 #include "platform/popups/DesktopPopups.h"
 #include "platform/share/DesktopShare.h"
@@ -52,6 +53,9 @@ void InstallDesktopServices(engine::Engine& engine, const GameConfig& config, co
     // shares nothing never asks.
     if (share.directory.empty() && !sharesInDataDir) share.findDirectory = [] { return platform::FindPicturesFolder(); };
     engine.AddSystem<platform::DesktopShare>(engine, std::move(share));
+
+    // Downloads: only the games catalogue and its icons ask, and only with a server configured.
+    engine.AddSystem<platform::DesktopHttp>(engine);
 
     auto& ads = engine.AddSystem<platform::DesktopAds>(engine, AdsConfig(config.desktop.ads));
     ads.openUrl = [&opener](const std::string& address) { opener.Open(address); };

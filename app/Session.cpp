@@ -371,6 +371,11 @@ private:
             if (tour_ && !replaying_) {
                 Tour::Action step = tour_->BeforeFrame(engine);
                 if (step.tap) sim_->Tap(*step.tap);
+                if (step.key) sim_->PressKey(*step.key);
+                if (step.scroll) {
+                    sim_->MovePointer(engine.GetInput().ScreenSize() * 0.5f);
+                    sim_->Scroll(*step.scroll);
+                }
                 shot = step.shot;
                 if (step.measure) StartMeasuring();
             }

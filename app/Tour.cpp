@@ -1,6 +1,8 @@
 #include "app/Tour.h"
 
+#include <cmath>
 #include <fstream>
+#include <utility>
 #include <sstream>
 
 #include "app/Buttons.h"
@@ -12,7 +14,18 @@
 namespace flonkit {
 namespace {
 
-constexpr double kLongestWait = 15;  // seconds of game time a waiting step may take
+constexpr double kLongestWait = 15;  // seconds a waiting step may take
+
+std::optional<engine::Key> KeyNamed(const std::string& name) {
+    using engine::Key;
+    static const std::pair<const char*, Key> kKeys[] = {
+        {"up", Key::Up},         {"down", Key::Down},   {"left", Key::Left}, {"right", Key::Right},
+        {"submit", Key::Submit}, {"pause", Key::Pause}, {"back", Key::Back},
+    };
+    for (auto [named, key] : kKeys)
+        if (name == named) return key;
+    return std::nullopt;
+}
 
 bool ScreenUp(engine::Engine& engine, const std::string& name) {
     engine::GameObject* root = engine.GetScene().Find(name);
@@ -54,6 +67,15 @@ TourFile ParseTour(const std::string& text) {
             ok = static_cast<bool>(words >> step.name);
         } else if (verb == "measure") {
             step.kind = TourStep::Kind::Measure;
+        } else if (verb == "key") {
+            step.kind = TourStep::Kind::Key;
+            std::string name;
+            auto key = (words >> name) ? KeyNamed(name) : std::nullopt;
+            ok = key.has_value();
+            if (key) step.key = *key;
+        } else if (verb == "scroll") {
+            step.kind = TourStep::Kind::Scroll;
+            ok = static_cast<bool>(words >> step.notches) && std::abs(step.notches) <= 100;
         } else {
             file.error = "line " + std::to_string(line) + ": unknown step \"" + verb + "\"";
             return file;
@@ -91,7 +113,8 @@ Tour::Action Tour::BeforeFrame(engine::Engine& engine) {
     Action action;
     if (Done()) return action;
     const TourStep& step = steps_[next_];
-    double now = engine.GetTime().GameTime();
+    // Unscaled: a wait goes on while the game is paused, as the screens do.
+    double now = engine.GetTime().UnscaledTime();
     long long frame = engine.GetTime().FrameCount();
     if (stepStarted_ < 0) {
         stepStarted_ = now;
@@ -130,6 +153,19 @@ Tour::Action Tour::BeforeFrame(engine::Engine& engine) {
             break;
         case TourStep::Kind::Wait:
             if (waited >= step.seconds) Advance();
+            break;
+        case TourStep::Kind::Key:
+            // Spaced like presses, so that each lands in a frame of its own.
+            if (frame - lastPressFrame_ < 3) break;
+            action.key = step.key;
+            lastPressFrame_ = frame;
+            Advance();
+            break;
+        case TourStep::Kind::Scroll:
+            if (frame - lastPressFrame_ < 3) break;
+            action.scroll = step.notches;
+            lastPressFrame_ = frame;
+            Advance();
             break;
         case TourStep::Kind::Shot:
             action.shot = step.name;

@@ -18,3 +18,4 @@
 //   platform/notifications/Notifications.h     local reminders
 //   platform/share/Share.h                     sharing a caption, a message and a picture; screen capture
 //   platform/url/UrlOpener.h                   opening http, https and store addresses
+//   platform/net/Http.h                        HTTP downloads (http and https only), answered between frames

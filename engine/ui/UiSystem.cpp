@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <typeinfo>
 
 #include "engine/core/Engine.h"
@@ -469,22 +470,24 @@ void UiSystem::DrawParticles(Overlay2D& overlay, const Node& n) const {
 
 namespace {
 
-// A white ring with dark edges in a 64 x 64 picture, drawn in nine slices: its quarters make
-// the corners of a rounded frame of any size, its middle rows and columns the sides.
-constexpr float kRingTexels = 64, kRingRadius = 28, kRingBand = 6;
+// A white ring with dark edges in a 128 x 128 picture, drawn in nine slices: its quarters make
+// the corners of a rounded frame of any size, its middle rows and columns the sides. The band
+// is `band` texels wide, so that drawn at any corner size it keeps about the same width.
+constexpr float kRingTexels = 128, kRingRadius = 56;
+constexpr float kRingBandUnits = 4.9f;  // the band's width on the screen, reference units
 
-Image PaintFocusRing() {
+Image PaintFocusRing(float band) {
     int n = static_cast<int>(kRingTexels);
     Image image(n, n);
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             float r = Vector2{x + 0.5f - n * 0.5f, y + 0.5f - n * 0.5f}.Length();
-            float outside = r - kRingRadius, inside = kRingRadius - kRingBand - r;  // > 0 off the band
+            float outside = r - kRingRadius, inside = kRingRadius - band - r;  // > 0 off the band
             float off = std::max(outside, inside);
-            float band = std::clamp(0.5f - off, 0.0f, 1.0f);      // the ring, its edge smoothed
+            float onBand = std::clamp(0.5f - off, 0.0f, 1.0f);      // the ring, its edge smoothed
             float edge = std::clamp(2.0f - off, 0.0f, 1.0f) * 0.45f;  // a dark line on either side
-            float a = band + edge * (1 - band);
-            float v = a > 0 ? band / a : 0;
+            float a = onBand + edge * (1 - onBand);
+            float v = a > 0 ? onBand / a : 0;
             image.Set(x, y, {v, v, v, a});
         }
     return image;
@@ -496,16 +499,30 @@ void UiSystem::DrawFocus(Overlay2D& overlay, const Node& anchor) const {
     const UiButton& button = *FocusedButton();
     const UiRect* rect = button.Object().GetComponent<UiRect>();
     UiBounds r = rect && rect->LaidOut() ? rect->PixelRect() : anchor.pixels;
-    if (!focusRing_) {
-        focusRing_ = std::make_shared<Texture>(PaintFocusRing, "UiFocusRing");
-        focusRing_->repeat = false;
-    }
     // A little outside the button, breathing slowly.
     float pulse = 0.5f + 0.5f * std::sin(focusClock_ * 4.0f);
     float gap = (6 + 3 * pulse) * scale_;
     Vector2 lo = r.min - Vector2{gap, gap}, hi = r.max + Vector2{gap, gap};
-    // The corner slices at a size that makes the band about five reference units wide.
-    float corner = std::min({26 * scale_, (hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f});
+    // The corner slices at a size that makes the band about five reference units wide, or as
+    // round as the button's own face, so that a round button gets a round ring.
+    // The band lies a little inside its slices' outer edge (the ring's radius in the picture);
+    // a larger corner moves it further in, so the frame grows by as much.
+    const float standard = 26 * scale_, ringAt = kRingRadius / (kRingTexels * 0.5f);
+    float corner = standard;
+    if (const auto* face = button.Object().GetComponent<UiImage>())
+        corner = std::max(corner, (face->cornerRadius * scale_ + gap) / ringAt);
+    float grow = (corner - standard) * (1 - ringAt);
+    lo = lo - Vector2{grow, grow};
+    hi = hi + Vector2{grow, grow};
+    corner = std::min({corner, (hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f});
+    // One picture for each band width in texels that the corners' sizes call for.
+    int band = std::clamp(static_cast<int>(std::lround(kRingTexels * 0.5f * kRingBandUnits * scale_ / corner)), 3, 40);
+    std::shared_ptr<Texture>& ring = focusRings_[band];
+    if (!ring) {
+        ring = std::make_shared<Texture>([band] { return PaintFocusRing(static_cast<float>(band)); },
+                                         "UiFocusRing" + std::to_string(band));
+        ring->repeat = false;
+    }
     const float xs[] = {lo.x, lo.x + corner, hi.x - corner, hi.x}, ys[] = {lo.y, lo.y + corner, hi.y - corner, hi.y};
     const float us[] = {0, 0.5f, 0.5f, 1};
     for (int j = 0; j < 3; ++j)
@@ -515,7 +532,7 @@ void UiSystem::DrawFocus(Overlay2D& overlay, const Node& anchor) const {
             q.min = {xs[i], ys[j]};
             q.max = {xs[i + 1], ys[j + 1]};
             if (q.max.x <= q.min.x || q.max.y <= q.min.y) continue;
-            q.texture = focusRing_.get();
+            q.texture = ring.get();
             q.uvMin = {us[i], us[j]};
             q.uvMax = {us[i + 1], us[j + 1]};
             q.color = Color{1, 0.86f, 0.3f, (0.8f + 0.2f * pulse) * anchor.alpha};

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -192,7 +193,7 @@ private:
     Weak<UiButton> focus_;
     bool focusShown_ = false;
     float focusClock_ = 0;  // unscaled seconds, for the ring's pulse
-    mutable std::shared_ptr<Texture> focusRing_;  // painted when first drawn
+    mutable std::map<int, std::shared_ptr<Texture>> focusRings_;  // by band width, painted when first drawn
 };
 
 }  // namespace engine

@@ -7,6 +7,10 @@
 
 #include "engine/log/Log.h"
 #include "engine/time/DateText.h"
+#include "game/core/CatalogueReply.h"
+#include "game/core/SettingsKeys.h"
+#include "game/core/XmlRecords.h"
+#include "platform/net/Http.h"
 
 namespace flonkit {
 namespace {
@@ -147,6 +151,85 @@ void DataManager::DeleteAll() {
 
 void DataManager::Save() {
     Store().Flush();
+}
+
+// The catalogue.
+
+void DataManager::Start() {
+    if (!ServerDataCache().empty()) isMoreGamesDataReady = true;
+}
+
+engine::DateTime DataManager::LastServerRefresh() {
+    engine::DateTime when = GetDate(keys::kLastServerRefresh, engine::kMinDate);
+    if (when == engine::kMinDate) SetDate(keys::kLastServerRefresh, when, false);
+    return when;
+}
+
+void DataManager::SetLastServerRefresh(engine::DateTime value) {
+    SetDate(keys::kLastServerRefresh, value, false);
+}
+
+std::vector<TellwickGameData> DataManager::ServerDataCache() {
+    using namespace std::chrono_literals;
+    // With no server there is nothing to refresh, and the refresh time is left unwritten.
+    if (!API_URL.empty() && LastServerRefresh() + 72h < GetEngine().GetClock().UtcNow()) StartRefresh();
+    std::string text = GetString(keys::kTellwickGamesServerData, "");
+    if (text.empty()) return {};
+    XmlRead<std::vector<TellwickGameData>> read = DeSerializeObject<std::vector<TellwickGameData>>(text);
+    if (read.error == XmlError::None) return std::move(read.value);
+    // A damaged value would be read, and refused, at every launch: start again from nothing.
+    engine::Log().warn("the cached games catalogue cannot be read ({}); it is fetched again", FailureName(read.error));
+    if (API_URL.empty() || Refreshing())
+        SetServerDataCache({});
+    else
+        StartRefresh();
+    return {};
+}
+
+void DataManager::SetServerDataCache(const std::vector<TellwickGameData>& list) {
+    SetString(keys::kTellwickGamesServerData, SerializeObject(list), false);
+}
+
+void DataManager::StartRefresh() {
+    SetLastServerRefresh(GetEngine().GetClock().UtcNow());
+    SetServerDataCache({});
+    StartRoutine(GetTellwickGamesData());
+}
+
+engine::Routine DataManager::GetTellwickGamesData() {
+    using namespace std::chrono_literals;
+    engine::Log().debug("server request for moregames");
+    platform::Http* http = GetEngine().GetSystem<platform::Http>();
+    if (http == nullptr || API_URL.empty()) co_return;
+    // Counted down also when the routine is stopped on its way.
+    struct Running {
+        int& count;
+        explicit Running(int& c) : count(c) { ++count; }
+        ~Running() { --count; }
+    } running{refreshing};
+    platform::HttpCall call(*http, {API_URL, kMostCatalogueBytes, catalogueTimeoutSeconds});
+    while (!call.Done()) co_await engine::NextFrame{};
+    const platform::HttpReply& reply = call.Reply();
+    std::string failure;
+    if (reply.failure != platform::HttpFailure::None) {
+        failure = platform::FailureName(reply.failure);
+    } else if (!reply.Succeeded()) {
+        failure = "status " + std::to_string(reply.status);
+    } else {
+        CatalogueReply read = ReadCatalogueReply(reply.body);
+        if (read.error == CatalogueError::None) {
+            if (!read.pack.List.empty()) {
+                SetServerDataCache(read.pack.List);
+                isMoreGamesDataReady = true;
+            }
+            engine::Log().debug("More Games Refreshed.");
+            co_return;
+        }
+        failure = FailureName(read.error);
+    }
+    // Tried again a day later: three days after this moment minus two.
+    SetLastServerRefresh(GetEngine().GetClock().UtcNow() - 48h);
+    engine::Log().info("the games catalogue could not be fetched: {}", failure);
 }
 
 }  // namespace flonkit

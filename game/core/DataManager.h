@@ -4,14 +4,19 @@
 // settings store, which decides when unflushed writes reach the disk.
 // No call reports an error: an empty key, a missing or an unreadable value gives the default.
 // A single scene component; the scene hands it the engine's settings store.
+// It also keeps the catalogue of the maker's other games: downloaded from the catalogue server
+// at most every three days (a day after a failure), cached in the store as XML records, and
+// whether one with records is at hand this launch (IsMoreGamesDataReady).
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/scene/Behaviour.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/time/DateTime.h"
+#include "game/screens/TellwickGameData.h"
 
 namespace flonkit {
 
@@ -44,12 +49,39 @@ public:
     void DeleteAll();
     void Save();  // flushes the store
 
-    // The catalogue of the maker's other games has been loaded; it comes with the network
-    // features, so nothing is ever ready yet.
-    bool IsMoreGamesDataReady() const { return false; }
+    // The catalogue: where it comes from, the server's base address followed by
+    // kCataloguePath; empty (no server configured): nothing is ever fetched.
+    static constexpr std::string_view kCataloguePath = "/api/games/getTellwickGameData/android/";
+    std::string API_URL;
+    static constexpr std::size_t kMostCatalogueBytes = 256u << 10;
+    float catalogueTimeoutSeconds = 10;
+
+    // Reads the cache (which may start a refresh) and notes whether it holds a record.
+    void Start() override;
+
+    // A catalogue with at least one record is at hand; this launch only, never stored.
+    bool IsMoreGamesDataReady() const { return isMoreGamesDataReady; }
+    void SetIsMoreGamesDataReady(bool ready) { isMoreGamesDataReady = ready; }
+    // When the last download started (a failed one: two days before it failed). A missing
+    // value reads as the zero date, which is stored then.
+    engine::DateTime LastServerRefresh();
+    void SetLastServerRefresh(engine::DateTime value);
+    // The cached catalogue. Once three days have passed since LastServerRefresh the cache is
+    // emptied and a download started first. A cache that cannot be read is an empty one, due
+    // for a download at once.
+    std::vector<TellwickGameData> ServerDataCache();
+    void SetServerDataCache(const std::vector<TellwickGameData>& list);
+    // The timed routine that downloads the catalogue and, when it holds records, caches it.
+    engine::Routine GetTellwickGamesData();
+    // A download is on its way.
+    bool Refreshing() const { return refreshing > 0; }
 
 private:
     engine::SettingsStore& Store() const;
+    void StartRefresh();
+
+    bool isMoreGamesDataReady = false;
+    int refreshing = 0;  // downloads on their way
 
     engine::SettingsStore* store;
 };

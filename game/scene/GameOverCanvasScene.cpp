@@ -3,9 +3,11 @@
 // from behind the badge; home, replay and share under the card and the extra life below them.
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "engine/scene/GameObject.h"
+#include "engine/text/Text.h"
 #include "game/art/UiArt.h"
 #include "game/scene/ScreensScene.h"
 #include "game/screens/FadeControl.h"
@@ -40,6 +42,27 @@ public:
     void Update() override { group->alpha = button->interactable ? 1.0f : 0.42f; }
 };
 
+// Keeps the gem's picture just before the balance's text and the pair centred on the card,
+// however long the number grows.
+class IconBeforeText final : public engine::Behaviour {
+public:
+    engine::UiRect* icon = nullptr;
+    engine::UiText* label = nullptr;
+    float gap = 10;
+    void LateUpdate() override {
+        if (label->text == measured_) return;
+        measured_ = label->text;
+        float width = engine::MeasureText(label->text, {.sizePixels = label->fontSize, .bold = label->bold}).x;
+        float iconWidth = icon->sizeDelta.x;
+        float left = -(iconWidth + gap + width) / 2;
+        icon->SetAnchoredPosition({left + iconWidth / 2, 0});
+        label->Object().RequireComponent<engine::UiRect>().SetAnchoredPosition({left + iconWidth + gap + width / 2, 0});
+    }
+
+private:
+    std::string measured_;
+};
+
 // Bright party colours for the confetti pieces.
 const std::vector<Color> kConfettiColours = {
     {1.00f, 0.30f, 0.35f, 1}, {1.00f, 0.80f, 0.18f, 1}, {0.30f, 0.85f, 0.35f, 1},
@@ -72,7 +95,7 @@ GameObject& Medal(ScreenKit& kit, GameObject& card, const char* name, art::Medal
 }
 
 GameObject& NewRecordBadge(ScreenKit& kit, GameObject& card) {
-    GameObject& badge = kit.Element(card, "NewRecord", Centered({0, 252}, {300, 100}));
+    GameObject& badge = kit.Element(card, "NewRecord", Centered({0, 252}, {340, 112}));
     badge.AddComponent<engine::UiAnimation>(UiMotionStep{UiMotion::Pop, 0.55f, 0.3f},
                                             UiMotionStep{UiMotion::Pop, 0.3f, 0});
     // The pulse scales an inner piece, so that it never fights the badge's own pop.
@@ -80,7 +103,7 @@ GameObject& NewRecordBadge(ScreenKit& kit, GameObject& card) {
     inner.AddComponent<Pulse>();
     kit.Picture(inner, "Ribbon", Fill(),
                 kit.Texture("art.newRecord", [] { return art::NewRecordBadgeImage(384, 128); }));
-    engine::UiText& label = kit.Label(inner, "Text", Centered({0, 4}, {280, 60}), "NEW RECORD!", 38);
+    engine::UiText& label = kit.Label(inner, "Text", Centered({0, 6}, {250, 56}), "NEW RECORD!", 31);
     label.outline = 2;
     label.outlineColor = {0.45f, 0.10f, 0.20f, 1};
     return badge;
@@ -102,9 +125,13 @@ GameOverCanvas& BuildGameOverCanvas(ScreenKit& kit) {
     GameObject& divider = kit.Element(card, "Divider", Centered({0, -78}, {360, 4}));
     divider.AddComponent<engine::UiImage>(Color{1, 1, 1, 0.12f}).raycastTarget = false;
     // The gem balance: the gem's picture before the count.
-    GameObject& gems = kit.Element(card, "Gems", Centered({0, -140}, {320, 70}));
-    kit.Picture(gems, "GemIcon", Centered({-118, 0}, {56, 56}), kit.IconTexture(art::Icon::Gem), palette::kOrange);
-    canvas.currencyText = &kit.Label(gems, "CurrencyText", Centered({24, 0}, {250, 60}), "Gems: 0", 40);
+    GameObject& gems = kit.Element(card, "Gems", Centered({0, -140}, {420, 70}));
+    engine::UiImage& gem =
+        kit.Picture(gems, "GemIcon", Centered({-118, 0}, {56, 56}), kit.IconTexture(art::Icon::Gem), palette::kOrange);
+    canvas.currencyText = &kit.Label(gems, "CurrencyText", Centered({24, 0}, {340, 60}), "Gems: 0", 40);
+    auto& beside = gems.AddComponent<IconBeforeText>();
+    beside.icon = &gem.Object().RequireComponent<engine::UiRect>();
+    beside.label = canvas.currencyText;
     canvas.medalGoldObject = &Medal(kit, card, "MedalGold", art::Medal::Gold, "art.medal.gold");
     canvas.medalSilverObject = &Medal(kit, card, "MedalSilver", art::Medal::Silver, "art.medal.silver");
     canvas.medalBronzeObject = &Medal(kit, card, "MedalBronze", art::Medal::Bronze, "art.medal.bronze");

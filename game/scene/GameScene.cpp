@@ -37,6 +37,7 @@
 #include "game/services/NotificationManager.h"
 #include "platform/notifications/ScriptedNotifications.h"
 #include "platform/share/ScriptedShare.h"
+#include "platform/net/ScriptedHttp.h"
 
 namespace flonkit {
 namespace {
@@ -294,12 +295,15 @@ GameManager& BuildGameScene(engine::Engine& engine, const GameConfig& config) {
     if (!engine.GetSystem<platform::Ads>()) engine.AddSystem<platform::ScriptedAds>(engine);
     if (!engine.GetSystem<platform::GamesService>()) engine.AddSystem<platform::ScriptedGames>(engine);
     if (!engine.GetSystem<platform::NativeShare>()) engine.AddSystem<platform::ScriptedShare>(engine);
+    if (!engine.GetSystem<platform::Http>()) engine.AddSystem<platform::ScriptedHttp>(engine);
     scene.BeginBuild();
 
     // The managers, each wired into the game manager as it is made.
     GameObject& managers = scene.CreateObject("Managers");
     GameManager& gm = AddManager<GameManager>(scene, managers, "GameManager");
     gm.dataManager = &AddManager<DataManager>(scene, managers, "DataManager");
+    if (!config.catalogueServer.empty())
+        gm.dataManager->API_URL = config.catalogueServer + std::string(DataManager::kCataloguePath);
     gm.soundManager = &AddManager<SoundManager>(scene, managers, "SoundManager");
     gm.groundManager = &AddManager<GroundManager>(scene, managers, "GroundManager");
     gm.waterManager = &AddManager<WaterManager>(scene, managers, "WaterManager");

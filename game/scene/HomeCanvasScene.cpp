@@ -85,7 +85,7 @@ HomeCanvas& BuildHomeCanvas(ScreenKit& kit) {
     home.darkPanelFade = &kit.DarkPanel(root, {0.02f, 0.03f, 0.10f, 0.42f});
 
     // The title at the top, sparkling.
-    GameObject& title = kit.Element(root, "Title", At({0.5f, 1}, {0, -185}, {480, 200}));
+    GameObject& title = kit.Element(root, "Title", At({0.5f, 1}, {0, -168}, {480, 200}));
     title.AddComponent<engine::UiAnimation>(engine::UiMotionStep{engine::UiMotion::Pop, 0.55f, 0},
                                             engine::UiMotionStep{engine::UiMotion::Pop, 0.3f, 0});
     // The picture carries the game's name in its own lettering.
@@ -94,7 +94,7 @@ HomeCanvas& BuildHomeCanvas(ScreenKit& kit) {
     home.titleParticles = &Sparkles(kit, sparkles, {460, 180}, 14, 0x51A7u);
     home.titleParticles->burst = 10;
 
-    engine::UiText& best = kit.Label(root, "HighScoreText", At({0.5f, 1}, {0, -345}, {460, 64}), "", 46, palette::kGold);
+    engine::UiText& best = kit.Label(root, "HighScoreText", At({0.5f, 1}, {0, -296}, {460, 52}), "", 44, palette::kGold);
     best.Object().AddComponent<engine::UiAnimation>(engine::UiMotionStep{engine::UiMotion::Pop, 0.45f, 0.15f},
                                                     engine::UiMotionStep{engine::UiMotion::Pop, 0.3f, 0});
     home.highScoreText = &best;
@@ -102,7 +102,7 @@ HomeCanvas& BuildHomeCanvas(ScreenKit& kit) {
     // Play (alone, or beside earn) over two rows of round buttons.
     GameObject& window = kit.Element(root, "ButtonWindow", Centered({0, -70}, {520, 600}));
     home.buttonWindow = &window;
-    home.playButton = &RoundButton(kit, window, "PlayButton", {0, 120}, 250, palette::kGreen, art::Icon::Play).Object();
+    home.playButton = &RoundButton(kit, window, "PlayButton", {0, 110}, 230, palette::kGreen, art::Icon::Play).Object();
     home.playButton2 = &RoundButton(kit, window, "PlayButton2", {-112, 120}, 210, palette::kGreen, art::Icon::Play).Object();
     engine::UiButton& earn = RoundButton(kit, window, "EarnButton", {122, 120}, 190, palette::kOrange, art::Icon::EarnGems);
     home.earnButton = &earn.Object();

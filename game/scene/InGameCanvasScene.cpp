@@ -46,9 +46,9 @@ InGameCanvas& BuildInGameCanvas(ScreenKit& kit) {
     canvas.pauseButton = &pause;
     pause.navigable = false;  // during a run the gamepad's A and Space tap; P and Start pause
 
-    // The tutorial: what to do, in a soft card above the ball.
-    engine::UiText& text = kit.Label(root, "TutorialText", At(top, {0, -300}, {470, 220}),
-                                     "Tap to jump\nDrop through the hoops\nAvoid the lasers", 35);
+    // The tutorial: what to do, in a soft card above the ball, with room around its longest line.
+    engine::UiText& text = kit.Label(root, "TutorialText", At(top, {0, -290}, {470, 180}),
+                                     "Tap to jump\nDrop through the hoops\nAvoid the lasers", 31);
     text.outline = 2;
     text.outlineColor = Color{0.05f, 0.10f, 0.25f, 0.8f};
     auto& card = text.Object().AddComponent<engine::UiImage>(Color{0.06f, 0.09f, 0.20f, 0.55f});

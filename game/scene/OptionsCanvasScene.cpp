@@ -37,7 +37,7 @@ OptionsCanvas& BuildOptionsCanvas(ScreenKit& kit) {
     options.soundsOffButton = &Choice(kit, card, "SoundsOffButton", {100, 95}, "Off", art::Icon::SoundOff);
     kit.Label(card, "Tutorial", Centered({0, -25}, {420, 56}), "Tutorial", 42, palette::kTextDim);
     options.tutorialOnButton = &Choice(kit, card, "TutorialOnButton", {-100, -105}, "On", art::Icon::Tutorial);
-    options.tutorialOffButton = &Choice(kit, card, "TutorialOffButton", {100, -105}, "Off", std::nullopt);
+    options.tutorialOffButton = &Choice(kit, card, "TutorialOffButton", {100, -105}, "Off", art::Icon::Close);
     options.okButton = &kit.Button(card, "OKButton", Centered({0, -250}, {170, 110}),
                                    {.face = palette::kGreen, .icon = art::Icon::Ok, .cornerRadius = 36});
 

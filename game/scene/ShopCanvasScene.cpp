@@ -157,9 +157,10 @@ ShopCanvas& BuildShopCanvas(ScreenKit& kit) {
     kit.Picture(currency, "Icon", At({0, 0.5f}, {40, 0}, {54, 54}), kit.IconTexture(art::Icon::Gem), palette::kGold);
     kit.Label(currency, "Text", Inset(76, 20, 0, 0), "0", 46);
 
-    // The card, flat: on software GL every layer over the whole window costs a frame's worth of
-    // time at 120 frames per second, so the shop draws no shadows and no well.
-    GameObject& window = kit.Element(root, "UIP_Window", Centered({0, -36}, {508, 788}));
+    // The card ends clear of the banner along the bottom edge. It is flat: on software GL every
+    // layer over the whole window costs a frame's worth of time at 120 frames per second, so the
+    // shop draws no shadows and no well.
+    GameObject& window = kit.Element(root, "UIP_Window", Centered({0, -14}, {508, 744}));
     auto& card = window.AddComponent<engine::UiImage>(palette::kCard);
     card.cornerRadius = 36;
     window.AddComponent<engine::UiAnimation>(UiMotionStep{UiMotion::Pop, 0.5f, 0},

@@ -44,6 +44,9 @@ void HomeCanvas::Start() {
     graphicRaycaster = InputReceiver();
     ShiningButtons.clear();
     Show();
+    // A launch that finds games to offer suggests them before its first run can start; with
+    // nothing to offer, an empty screen would only be in the way.
+    if (Game().dataManager->IsMoreGamesDataReady()) StartRoutine(LateStart(kLateStartSeconds));
 }
 
 void HomeCanvas::Show() {
@@ -133,9 +136,12 @@ void HomeCanvas::Update() {
     if (!holder) return;
     bool show = showTime > 2 && Game().dataManager->IsMoreGamesDataReady() && graphicRaycaster &&
                 graphicRaycaster->Enabled();
+    bool appears = show && !holder->ActiveSelf();
     holder->SetActive(show);
     if (show)
         if (auto* button = moreGamesButton->GetComponent<engine::UiButton>()) button->SetEnabled(true);
+    // Like the other buttons, it waits at scale 0 for its entrance.
+    if (appears) Reveal(moreGamesButton);
 }
 
 void HomeCanvas::PlayButton_Click() {

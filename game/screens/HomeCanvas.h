@@ -21,6 +21,10 @@ class FadeControl;
 
 class HomeCanvas final : public BaseCanvas {
 public:
+    // The wait of the LateStart the home screen starts at launch when the catalogue is ready:
+    // none, so that the more-games screen (0.5 s later) is up before the play button comes at
+    // 0.51 s. Any later and a player's first tap could start a run the screen then covers.
+    static constexpr float kLateStartSeconds = 0;
     HomeCanvas() = default;
     HomeCanvas(const HomeCanvas& other) = default;
 

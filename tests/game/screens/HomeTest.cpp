@@ -267,3 +267,31 @@ TEST(HomeScreen, PlayWithinHalfASecondOfShowLeavesShowsStepsInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+engine::UiBounds RectOf(HomeGame& g, const char* name) {
+    g.Engine().SystemOf<engine::UiSystem>().Layout();
+    return g.On(name)->RequireComponent<engine::UiRect>().PixelRect();
+}
+
+// The best score sits between the title and the play buttons: neither covers it, in either layout.
+TEST(HomeScreen, TheBestScoreStaysClearOfThePlayButtonsInBothLayouts) {
+    for (bool two : {false, true}) {
+        SCOPED_TRACE(two ? "play beside earn" : "play alone");
+        HomeGame g;
+        g.stats.SetHighScore(1234);
+        if (two) {
+            g.ComeBackWithTwoButtons();
+        } else {
+            g.ComeBack();
+        }
+        engine::UiBounds best = RectOf(g, "HighScoreText");
+        for (const char* other : {"PlayButton", "PlayButton2", "EarnButton", "Title"}) {
+            if (!g.Shows(other)) continue;
+            EXPECT_FALSE(best.Overlaps(RectOf(g, other))) << other;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+// HTTP on the desktop: libcurl on one worker thread of its own that runs every transfer at
+// once, so a slow server holds back neither a frame nor the other downloads. The replies reach
+// the game through the mailbox. Transfers still running when the service goes are cut off.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/net/Http.h"
+
+namespace platform {
+
+class DesktopHttp final : public Http {
+public:
+    explicit DesktopHttp(engine::Engine& engine);
+    ~DesktopHttp() override;
+
+protected:
+    void Send(std::int64_t handle, const HttpRequest& request) override;
+
+private:
+    struct Job {
+        std::int64_t handle;
+        HttpRequest request;
+    };
+    void Run();
+
+    void* multi_ = nullptr;  // the curl multi handle, the worker's alone once started
+    std::mutex mutex_;
+    std::vector<Job> queued_;
+    bool stopping_ = false;
+    std::thread worker_;
+};
+
+}  // namespace platform
