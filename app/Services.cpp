@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "game/core/Helpers.h"
 #include "game/services/AndroidStatsManager.h"
 #include "platform/ads/DesktopAds.h"
 #include "platform/games/DesktopGames.h"
 #include "platform/net/DesktopHttp.h"
+#include "platform/net/DesktopNetworkTime.h"
 #include "platform/notifications/DesktopNotifications.h"
 #include "platform/popups/DesktopPopups.h"
 #include "platform/share/DesktopShare.h"
@@ -71,6 +73,11 @@ void InstallDesktopServices(engine::Engine& engine, const GameConfig& config, co
                                                                                      : dataDir / "games.sqlite",
                                              .nowUtc = engine.GetClock().UtcNow(),
                                              .achievements = GamesConsole(config.gamesService)});
+
+    engine.AddSystem<platform::DesktopNetworkTime>(
+        engine, platform::DesktopNetworkTimeConfig{.host = config.networkTime.host,
+                                                   .port = config.networkTime.port,
+                                                   .readReply = &Helpers::NtpReplyTime});
 
     if (!systemClock) return;
     auto& notes = engine.AddSystem<platform::DesktopNotifications>(

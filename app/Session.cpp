@@ -3,6 +3,7 @@
 #include <bit>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -69,6 +70,14 @@ struct DrawCallTally {
         most = std::max(most, renderer.DrawCallCount());
     }
     double Mean(long long sum) const { return frames ? static_cast<double>(sum) / static_cast<double>(frames) : 0; }
+};
+
+// The stretch of a windowed session its closing figures describe: from the first frame, or from
+// a tour's "measure" step, so that a tour which walks to a screen measures that screen alone.
+struct MeasuredStretch {
+    std::int64_t fromFrame = 0;
+    std::chrono::steady_clock::time_point wallFrom = std::chrono::steady_clock::now();
+    std::clock_t cpuFrom = std::clock();  // the whole process's, every thread's
 };
 
 // One session from the command line's options to its summary line, in the order it runs.
@@ -343,6 +352,7 @@ private:
         engine::Engine& engine = sim_->GetEngine();
         wallStart_ = std::chrono::steady_clock::now();
         lastFrameAt_ = wallStart_;
+        measured_ = {};
         while (!ShouldStop()) {
             if (window_ && !window_->PollEvents(engine, Away() ? kAwayWaitMs : 0)) break;
             if (Away()) {
@@ -367,6 +377,7 @@ private:
                     sim_->Scroll(*step.scroll);
                 }
                 shot = step.shot;
+                if (step.measure) StartMeasuring();
             }
             if (writer_) writer_->AddFrames(1, seconds);
             sim_->StepFrame(seconds);
@@ -415,8 +426,13 @@ private:
                                   : std::chrono::duration<float>(now - lastFrameAt_).count();
             lastFrameAt_ = now;
             // (the gap before the second frame is the first frame's own making: not counted)
-            if (sim_->FrameCount() >= 2 && engine.TargetFrameRate() > 0 && !engine.ApplicationPaused())
+            if (sim_->FrameCount() >= 2 && engine.TargetFrameRate() > 0 && !engine.ApplicationPaused()) {
+                long long late = steadiness_.lateFrames;
                 steadiness_.Note(seconds, sim_->FrameCount() + 1, engine.TargetFrameRate());
+                if (steadiness_.lateFrames > late)
+                    engine::Log().debug("window: frame {} late, {:.1f} ms after the one before",
+                                        sim_->FrameCount() + 1, seconds * 1000);
+            }
             // Within what a recording holds; the game caps a frame's time far below anyway.
             seconds = std::clamp(seconds, kShortestFrame, kLongestFrame);
         }
@@ -471,6 +487,12 @@ private:
         window_->Present();
     }
 
+    void StartMeasuring() {
+        steadiness_ = {};
+        drawCalls_ = {};
+        measured_ = {sim_->FrameCount()};
+    }
+
     // Once the first frame is up, what it did not need (programs, the driver's code for other
     // ways of drawing) is readied a piece a frame, in frames that leave at least half their time.
     void PrepareAhead() {
@@ -483,11 +505,17 @@ private:
 
     void LogFrameSteadiness() const {
         if (!window_ || replaying_) return;
+        std::int64_t frames = sim_->FrameCount() - measured_.fromFrame;
+        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - measured_.wallFrom).count();
+        double cpu = static_cast<double>(std::clock() - measured_.cpuFrom) / CLOCKS_PER_SEC;
         engine::Log().info("window: {} frames, {} late (over 1.5 frame intervals), longest gap {:.1f} ms before frame {}",
-                           sim_->FrameCount(), steadiness_.lateFrames, steadiness_.longestGap * 1000,
+                           frames, steadiness_.lateFrames, steadiness_.longestGap * 1000,
                            steadiness_.longestAt);
         engine::Log().info("window: {:.1f} draw calls per frame on average ({:.1f} of them the 2D overlay's), {} at most",
                            drawCalls_.Mean(drawCalls_.total), drawCalls_.Mean(drawCalls_.overlay), drawCalls_.most);
+        engine::Log().info("window: from frame {}, {:.1f} frames per second and {:.2f} CPU cores over {:.1f} s",
+                           measured_.fromFrame + 1, wall > 0 ? static_cast<double>(frames) / wall : 0,
+                           wall > 0 ? cpu / wall : 0, wall);
     }
 
     // The figures a recording ends with and a replay is checked against.
@@ -605,6 +633,7 @@ private:
     bool screenshotTaken_ = false;
     FrameSteadiness steadiness_;
     DrawCallTally drawCalls_;
+    MeasuredStretch measured_;
     double wallSeconds_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/Buttons.h"
+#include "engine/log/Log.h"
 #include "engine/scene/Scene.h"
 #include "game/core/GameManager.h"
 #include "game/screens/BaseCanvas.h"
@@ -64,6 +65,8 @@ TourFile ParseTour(const std::string& text) {
         } else if (verb == "shot") {
             step.kind = TourStep::Kind::Shot;
             ok = static_cast<bool>(words >> step.name);
+        } else if (verb == "measure") {
+            step.kind = TourStep::Kind::Measure;
         } else if (verb == "key") {
             step.kind = TourStep::Kind::Key;
             std::string name;
@@ -112,9 +115,12 @@ Tour::Action Tour::BeforeFrame(engine::Engine& engine) {
     const TourStep& step = steps_[next_];
     // Unscaled: a wait goes on while the game is paused, as the screens do.
     double now = engine.GetTime().UnscaledTime();
-    if (stepStarted_ < 0) stepStarted_ = now;
-    double waited = now - stepStarted_;
     long long frame = engine.GetTime().FrameCount();
+    if (stepStarted_ < 0) {
+        stepStarted_ = now;
+        engine::Log().debug("tour: line {} from frame {}", step.line, frame + 1);
+    }
+    double waited = now - stepStarted_;
     GameManager* game = GameManager::Current;
     switch (step.kind) {
         case TourStep::Kind::Until:
@@ -163,6 +169,10 @@ Tour::Action Tour::BeforeFrame(engine::Engine& engine) {
             break;
         case TourStep::Kind::Shot:
             action.shot = step.name;
+            Advance();
+            break;
+        case TourStep::Kind::Measure:
+            action.measure = true;
             Advance();
             break;
     }

@@ -10,6 +10,8 @@
 //   fall                          no taps until the run is over (at most 15 s)
 //   wait 1.5                      seconds, the pause included
 //   shot home.png                 a PNG of the window (the file is written when there is one)
+//   measure                       the window's closing figures (frames, late frames, longest
+//                                 gap, draw calls, CPU) count from here on
 //   key down                      a key press: up, down, left, right, submit, pause or back
 //   scroll -3                     the wheel turned at mid-screen, in notches (negative: towards
 //                                 the player, down a list)
@@ -29,7 +31,7 @@
 namespace flonkit {
 
 struct TourStep {
-    enum class Kind { Until, Press, Tap, Fall, Wait, Shot, Key, Scroll } kind = Kind::Wait;
+    enum class Kind { Until, Press, Tap, Fall, Wait, Shot, Measure, Key, Scroll } kind = Kind::Wait;
     std::string screen;  // Until, Press
     std::string name;    // Press: the button; Shot: the file
     double seconds = 0;  // Wait
@@ -53,6 +55,7 @@ public:
     struct Action {
         std::optional<engine::Vector2> tap;  // press here in the next frame
         std::optional<std::filesystem::path> shot;  // capture the window after the next frame
+        bool measure = false;  // the window's figures start again before the next frame
         std::optional<engine::Key> key;             // pressed in the next frame
         std::optional<float> scroll;                // notches, with the pointer at mid-screen
     };

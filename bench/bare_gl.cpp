@@ -1,13 +1,17 @@
 // The baseline the game's window is measured against: a bare SDL2 + OpenGL 3.3 core window of
 // 540x960 that only clears and presents at 120 frames per second, paced by sleeping like the
-// game's loop. Prints the time to the first present, frames, CPU cores used and peak RSS.
+// game's loop. Prints the time to the first present, frames, late frames (gaps of more than one
+// and a half intervals, as the game counts them) and the longest gap, CPU cores and peak RSS.
 // With --triangle it also draws one small triangle with the simplest shader program each frame:
 // the floor of what any shaded drawing costs on this GL (compiling, JIT, driver memory).
-// Usage: bare_gl [seconds=5] [--triangle]
+// With --layers N it blends N translucent quads over the whole window each frame instead: the
+// floor of a full-window layer (a dark panel, a fade, the sky behind the picture) on this GL.
+// Usage: bare_gl [seconds=5] [--triangle | --layers N]
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,9 +32,14 @@ const char* kFs = R"(#version 330 core
 out vec4 fragColor;
 void main() { fragColor = vec4(1.0, 0.6, 0.2, 1.0); }
 )";
+const char* kLayerFs = R"(#version 330 core
+out vec4 fragColor;
+void main() { fragColor = vec4(0.0, 0.0, 0.0, 0.05); }
+)";
 
-// One triangle a tenth of the window across, with its program: the vertex array stays bound.
-GLuint MakeTriangle() {
+// One triangle a tenth of the window across, or (layer) two covering the whole window, with
+// its program: the vertex array stays bound.
+GLuint MakeShape(bool layer) {
     auto compile = [](GLenum type, const char* src) {
         GLuint s = glCreateShader(type);
         glShaderSource(s, 1, &src, nullptr);
@@ -38,19 +47,21 @@ GLuint MakeTriangle() {
         return s;
     };
     GLuint program = glCreateProgram();
-    GLuint vs = compile(GL_VERTEX_SHADER, kVs), fs = compile(GL_FRAGMENT_SHADER, kFs);
+    GLuint vs = compile(GL_VERTEX_SHADER, kVs), fs = compile(GL_FRAGMENT_SHADER, layer ? kLayerFs : kFs);
     glAttachShader(program, vs);
     glAttachShader(program, fs);
     glLinkProgram(program);
     glDeleteShader(vs);
     glDeleteShader(fs);
-    const float points[] = {-0.1f, -0.1f, 0.1f, -0.1f, 0.0f, 0.1f};
+    const float triangle[] = {-0.1f, -0.1f, 0.1f, -0.1f, 0.0f, 0.1f};
+    const float window[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
     GLuint vao = 0, vbo = 0;
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
     glGenBuffers(1, &vbo);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof points, points, GL_STATIC_DRAW);
+    if (layer) glBufferData(GL_ARRAY_BUFFER, sizeof window, window, GL_STATIC_DRAW);
+    else glBufferData(GL_ARRAY_BUFFER, sizeof triangle, triangle, GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     return program;
@@ -62,8 +73,10 @@ int main(int argc, char** argv) {
     const auto launch = Clock::now();
     double seconds = 5.0;
     bool triangle = false;
+    int layers = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--triangle") == 0) triangle = true;
+        else if (std::strcmp(argv[i], "--layers") == 0 && i + 1 < argc) layers = std::atoi(argv[++i]);
         else seconds = std::atof(argv[i]);
     }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -83,11 +96,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     SDL_GL_SetSwapInterval(0);
-    const GLuint program = triangle ? MakeTriangle() : 0;
+    const GLuint program = layers > 0 ? MakeShape(true) : triangle ? MakeShape(false) : 0;
+    if (layers > 0) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
     const auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 120));
     auto next = Clock::now();
     double firstPresentMs = -1;
-    long long frames = 0;
+    long long frames = 0, late = 0;
+    double longestGapMs = 0;
+    auto lastPresent = Clock::now();
     const double cpuStart = CpuSeconds();
     const auto start = Clock::now();
     bool running = true;
@@ -102,10 +121,20 @@ int main(int argc, char** argv) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (program) {
             glUseProgram(program);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
+            if (layers > 0)
+                for (int i = 0; i < layers; ++i) glDrawArrays(GL_TRIANGLES, 0, 6);
+            else
+                glDrawArrays(GL_TRIANGLES, 0, 3);
         }
         SDL_GL_SwapWindow(window);
         ++frames;
+        const auto presented = Clock::now();
+        if (frames >= 3) {  // (the gap before the second frame is the first frame's own making)
+            const double gapMs = std::chrono::duration<double, std::milli>(presented - lastPresent).count();
+            longestGapMs = std::max(longestGapMs, gapMs);
+            if (gapMs > 1.5 * 1000 / 120) ++late;
+        }
+        lastPresent = presented;
         if (firstPresentMs < 0)
             firstPresentMs = std::chrono::duration<double, std::milli>(Clock::now() - launch).count();
         next += interval;
@@ -121,6 +150,7 @@ int main(int argc, char** argv) {
     getrusage(RUSAGE_SELF, &u);
     std::printf("first frame presented after %.1f ms\n", firstPresentMs);
     std::printf("frames %lld in %.2f s (%.1f fps)\n", frames, wall, frames / wall);
+    std::printf("late frames %lld, longest gap %.1f ms\n", late, longestGapMs);
     std::printf("cpu cores used %.3f\n", cpu / wall);
     std::printf("peak rss %ld KiB\n", u.ru_maxrss);
     SDL_GL_DeleteContext(context);

@@ -19,3 +19,4 @@
 //   platform/share/Share.h                     sharing a caption, a message and a picture; screen capture
 //   platform/url/UrlOpener.h                   opening http, https and store addresses
 //   platform/net/Http.h                        HTTP downloads (http and https only), answered between frames
+//   platform/net/NetworkTime.h                 the current time from a time server, off the main loop

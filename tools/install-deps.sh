@@ -14,6 +14,7 @@ packages=(
   xdotool
   desktop-file-utils
   time
+  chrony
   clang-14 libclang-rt-14-dev
 )
 lock_wait_seconds=300

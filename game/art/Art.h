@@ -8,9 +8,11 @@
 //   Palette.h     the 13 background colours and the course's material colours
 //   Sounds.h      the 15 named clips, music included
 //   UiArt.h       the screens' icons, medals, badge, hand, costume portraits, title, confetti
+//   GiftArt.h     the gift box's lid and base and the eleven gifts
 #pragma once
 
 #include "game/art/BallLayout.h"
+#include "game/art/GiftArt.h"
 #include "game/art/Meshes.h"
 #include "game/art/Palette.h"
 #include "game/art/Sounds.h"

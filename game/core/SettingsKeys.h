@@ -21,6 +21,7 @@ inline constexpr std::string_view kIsNotificationPermissionRequested = "IsNotifi
 inline constexpr std::string_view kGivenGiftCount = "givenGiftCount";          // int
 inline constexpr std::string_view kLastGivenGiftDate = "lastGivenGiftDate";    // date (UTC), saved at once
 inline constexpr std::string_view kGiftCanvasOpened = "giftCanvasOpened";      // bool
+inline constexpr std::string_view kPendingGiftIndex = "pendingGiftIndex";      // int, a drawn gift not yet paid; -1 none
 inline constexpr std::string_view kLastServerRefresh = "LastServerRefresh";    // date (UTC)
 inline constexpr std::string_view kTellwickGamesServerData = "TellwickGamesServerData";  // text, catalogue cache
 

@@ -33,6 +33,7 @@
 #include "platform/games/ScriptedGames.h"
 #include "platform/popups/ScriptedPopups.h"
 #include "platform/url/ScriptedUrlOpener.h"
+#include "platform/net/ScriptedNetworkTime.h"
 #include "platform/ads/ScriptedAds.h"
 #include "game/services/NotificationManager.h"
 #include "platform/notifications/ScriptedNotifications.h"
@@ -295,6 +296,7 @@ GameManager& BuildGameScene(engine::Engine& engine, const GameConfig& config) {
     if (!engine.GetSystem<platform::Ads>()) engine.AddSystem<platform::ScriptedAds>(engine);
     if (!engine.GetSystem<platform::GamesService>()) engine.AddSystem<platform::ScriptedGames>(engine);
     if (!engine.GetSystem<platform::NativeShare>()) engine.AddSystem<platform::ScriptedShare>(engine);
+    if (!engine.GetSystem<platform::NetworkTime>()) engine.AddSystem<platform::ScriptedNetworkTime>(engine);
     if (!engine.GetSystem<platform::Http>()) engine.AddSystem<platform::ScriptedHttp>(engine);
     scene.BeginBuild();
 

@@ -138,8 +138,8 @@ HomeCanvas& BuildHomeCanvas(ScreenKit& kit) {
     sound->AddComponent<MuteIcon>(&sound->FindChild("Icon")->RequireComponent<engine::UiImage>(),
                                   kit.IconTexture(art::Icon::SoundOn), kit.IconTexture(art::Icon::SoundOff));
 
-    // The gift (with its highlight) and more games in the top corners; both stay hidden until
-    // the gift box and the catalogue come with the network features.
+    // The gift (with its highlight) and more games in the top corners; more games stays
+    // hidden until the catalogue comes with the network features.
     home.giftButton = &RoundButton(kit, root, "GiftButton", {0, 0}, 110, palette::kPink, art::Icon::Gift).Object();
     auto& giftRect = home.giftButton->RequireComponent<engine::UiRect>();
     giftRect.anchorMin = giftRect.anchorMax = {0, 1};
@@ -148,7 +148,6 @@ HomeCanvas& BuildHomeCanvas(ScreenKit& kit) {
                                         kit.Texture("home.stagelight", [] { return art::StageLightImage(128); }));
     glow.Object().AddComponent<Pulse>(&glow);
     glow.Object().SetActive(false);
-    home.giftButton->SetActive(false);
     GameObject& holder = kit.Element(root, "MoreGamesHolder", At({1, 1}, {-84, -84}, {110, 110}));
     home.moreGamesButton = &kit.Button(holder, "MoreGamesButton", Fill(), {.face = palette::kBlue, .icon = art::Icon::MoreGames})
                                 .Object();

@@ -60,7 +60,7 @@ void HomeCanvas::Show() {
     StartRoutine(ShowWithDelay(0.5f));
     StartRoutine(FadePanel(0.51f));
     titleParticles->Play();
-    if (CanvasManager* screens = Game().canvasManager; screens && screens->GiftCanvas && screens->GiftCanvas->isGiftReady)
+    if (CanvasManager* screens = Game().canvasManager; screens && screens->GiftCanvas && screens->GiftCanvas->isGiftReady())
         ShineButton(giftButton, true);
     showTime = 0;
 }

@@ -8,7 +8,8 @@
 #include "game/screens/FadeCanvas.h"     // FadeCanvas (a blinking panel), ButtonActivateFix
 #include "game/screens/FadeControl.h"    // FadeControl: the dark panel's per-frame fader
 #include "game/screens/GameOverCanvas.h"
-#include "game/screens/GiftCanvas.h"
+#include "game/screens/GiftCanvas.h"     // GiftCanvas: the gift box at growing intervals, on network time
+#include "game/screens/GiftPiece.h"      // GiftPiece: a half of the box as it is thrown
 #include "game/screens/HomeCanvas.h"
 #include "game/screens/InGameCanvas.h"
 #include "game/screens/MoreGamesCanvas.h"

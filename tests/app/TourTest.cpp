@@ -12,9 +12,9 @@ using flonkit::ParseTour;
 using flonkit::TourStep;
 
 TEST(TourFile, ReadsEveryStepWithItsLineAndSkipsComments) {
-    auto file = ParseTour("# a player's visit\nuntil HomeCanvas\n\npress HomeCanvas PlayButton  # play\ntap\nfall\nwait 1.5\nshot over.png\n");
+    auto file = ParseTour("# a player's visit\nuntil HomeCanvas\n\npress HomeCanvas PlayButton  # play\ntap\nfall\nwait 1.5\nshot over.png\nmeasure\n");
     ASSERT_EQ(file.error, "");
-    ASSERT_EQ(file.steps.size(), 6u);
+    ASSERT_EQ(file.steps.size(), 7u);
     EXPECT_EQ(file.steps[0].kind, TourStep::Kind::Until);
     EXPECT_EQ(file.steps[0].screen, "HomeCanvas");
     EXPECT_EQ(file.steps[1].kind, TourStep::Kind::Press);
@@ -22,6 +22,7 @@ TEST(TourFile, ReadsEveryStepWithItsLineAndSkipsComments) {
     EXPECT_EQ(file.steps[1].line, 4);
     EXPECT_EQ(file.steps[4].seconds, 1.5);
     EXPECT_EQ(file.steps[5].name, "over.png");
+    EXPECT_EQ(file.steps[6].kind, TourStep::Kind::Measure);
 }
 
 TEST(TourFile, ReadsEachKeyByItsNameAndTheWheelsNotches) {
@@ -50,6 +51,7 @@ TEST(TourFile, RefusesWhatItCannotPlayNamingTheLine) {
         {"wait -1\n", "line 1: \"wait\" is not written as its comment says"},
         {"tap twice\n", "line 1: \"tap\" is not written as its comment says"},
         {"until\n", "line 1: \"until\" is not written as its comment says"},
+        {"measure now\n", "line 1: \"measure\" is not written as its comment says"},
         {"key\n", "line 1: \"key\" is not written as its comment says"},
         {"key enter\n", "line 1: \"key\" is not written as its comment says"},
         {"key up down\n", "line 1: \"key\" is not written as its comment says"},

@@ -176,10 +176,11 @@ TEST(HomeScreen, EachButtonReachesWhatItNames) {
     EXPECT_TRUE(g.home.Object().ActiveSelf()) << "the shop opens over the home screen";
 }
 
-TEST(HomeScreen, GiftAndMoreGamesStayHiddenWhileNeitherIsReady) {
+TEST(HomeScreen, AtFirstLaunchTheGiftButtonIsUnlitAndMoreGamesStaysHidden) {
     HomeGame g;
     g.sim.RunFor(3);
-    EXPECT_FALSE(g.Shows("GiftButton"));
+    EXPECT_TRUE(g.Shows("GiftButton"));
+    EXPECT_FALSE(g.home.giftButton->FindChild("PFX_StageLight")->ActiveSelf()) << "the first gift is 15 s away";
     EXPECT_FALSE(g.Shows("MoreGamesButton"));
     EXPECT_FALSE(g.On("MoreGamesHolder")->ActiveSelf());
 }
@@ -189,7 +190,8 @@ TEST(HomeScreen, AnyClickTurnsEveryHighlightOffDuplicatesIncluded) {
                                "ShopButton", "PlayButton"}) {
         SCOPED_TRACE(button);
         HomeGame g;
-        g.Game().canvasManager->GiftCanvas->isGiftReady = true;
+        flonkit::GiftCanvas& gift = *g.Game().canvasManager->GiftCanvas;
+        gift.SetLastGivenGiftDate(g.Engine().GetClock().UtcNow() - std::chrono::hours{1});
         g.home.Show();
         g.ComeBack();
         engine::GameObject* light = g.home.giftButton->FindChild("PFX_StageLight");
