@@ -268,7 +268,7 @@ private:
             return false;
         }
         // Everything else the game is given, as it is given: clock readings and services' answers.
-        clock_.onReading = [this](const Recording::Reading& r) { writer_->AddReading(r); };
+        clock_.NoteReadings([this](const Recording::Reading& r) { writer_->AddReading(r); });
         platform::Mailbox::Of(sim_->GetEngine()).onDelivered = [this](std::int64_t frame, const platform::Answer& a) {
             writer_->AddAnswer({frame, a});
         };

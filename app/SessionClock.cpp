@@ -21,6 +21,11 @@ void SessionClock::ReplayFrom(const std::vector<Recording::Reading>& readings, e
     zone_ = zone;
 }
 
+void SessionClock::NoteReadings(std::function<void(const Recording::Reading&)> note) {
+    onReading = std::move(note);
+    if (!replaying_ && frame_ >= 0 && onReading) onReading({frame_, Milliseconds(reading_), Zone().OffsetMinutesAt(reading_)});
+}
+
 engine::DateTime SessionClock::UtcNow() const {
     std::int64_t frame = time_ ? time_->FrameCount() : 0;
     if (frame == frame_) return reading_;

@@ -28,8 +28,9 @@ public:
     engine::DateTime UtcNow() const override;
     const engine::TimeZone& Zone() const override { return replaying_ || !source_ ? zone_ : source_->Zone(); }
 
-    // Live readings, as they are taken.
-    std::function<void(const Recording::Reading&)> onReading;
+    // Live readings, as they are taken. Starting to note them also notes the reading this frame
+    // already shows (the services may read the clock before the recording starts).
+    void NoteReadings(std::function<void(const Recording::Reading&)> note);
 
     // The name a recording keeps the zone of `clock` under ("fixed:60", "Europe/Berlin"), and
     // the zone such a name stands for. The system's zone is named by TZ, or by /etc/localtime's
@@ -38,6 +39,7 @@ public:
     static engine::TimeZone ZoneNamed(const std::string& name);
 
 private:
+    std::function<void(const Recording::Reading&)> onReading;
     const engine::Clock* source_ = nullptr;
     const engine::Time* time_ = nullptr;
     bool replaying_ = false;

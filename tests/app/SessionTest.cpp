@@ -68,6 +68,30 @@ TEST(Replays, ARecordedSessionReplaysToTheSameStateToTheBit) {
     EXPECT_EQ(again.stateHash, first.stateHash);
 }
 
+TEST(Replays, AShortFirstRunReplaysWithTheClockItStartedWith) {
+    // The services read the clock before the recording starts; the advert's 46 s count from
+    // that first reading. Replayed without it, the first game over came "46 s after the epoch"
+    // and showed an interstitial that locked the buttons the bot had pressed.
+    for (std::uint64_t seed : {2u, 4u}) {
+        SCOPED_TRACE(seed);
+        TempDir temp("flonkit-session");
+        flonkit::SessionOptions record = BotSession(1, seed);
+        record.dataDir = temp.path / "data";
+        record.record = temp.path / "rec";
+        flonkit::SessionSummary first;
+        ASSERT_EQ(flonkit::RunSession(record, &first), 0);
+        ASSERT_LT(first.simSeconds, 46) << "the case needs a game over before the first advert is due";
+        EXPECT_NE(ReadText(record.record).find("\nclock 0 "), std::string::npos) << "the reading before the first frame";
+        flonkit::SessionOptions replay;
+        replay.headless = true;
+        replay.replay = record.record;
+        replay.dataDir = temp.path / "again";
+        flonkit::SessionSummary again;
+        ASSERT_EQ(flonkit::RunSession(replay, &again), 0);
+        EXPECT_EQ(again.stateHash, first.stateHash);
+    }
+}
+
 TEST(Replays, ARecordingProvesWhereItEnded) {
     TempDir temp("flonkit-session");
     auto file = temp.path / "proof";
