@@ -63,25 +63,14 @@ private:
     std::string measured_;
 };
 
-// Bright party colours for the confetti pieces.
-const std::vector<Color> kConfettiColours = {
-    {1.00f, 0.30f, 0.35f, 1}, {1.00f, 0.80f, 0.18f, 1}, {0.30f, 0.85f, 0.35f, 1},
-    {0.20f, 0.65f, 1.00f, 1}, {0.75f, 0.40f, 1.00f, 1}, {1.00f, 0.55f, 0.15f, 1},
-};
-
 engine::UiParticles& Confetti(ScreenKit& kit, GameObject& parent) {
-    GameObject& o = kit.Element(parent, "Konfeti", Centered({0, 250}, {10, 10}));
-    auto& p = o.AddComponent<engine::UiParticles>();
-    p.texture = kit.Texture("art.confetti", [] { return art::ConfettiImage(32); });
-    p.colors = kConfettiColours;
+    auto& p = kit.Confetti(parent, "Konfeti", Centered({0, 250}, {10, 10}));
     p.burst = 110;
     p.lifetime = 2.6f;
     p.speed = 820;
     p.speedVariation = 0.55f;
     p.spread = 55;
     p.gravity = -1100;
-    p.drag = 0.9f;
-    p.size = 20;
     p.emitArea = {380, 40};
     return p;
 }

@@ -27,23 +27,14 @@ using engine::UiMotionStep;
 
 constexpr float kBoxScale = 80;  // reference units in one unit of the box's space
 
-const std::vector<Color> kConfettiColours = {
-    {1.00f, 0.30f, 0.35f, 1}, {1.00f, 0.80f, 0.18f, 1}, {0.30f, 0.85f, 0.35f, 1},
-    {0.20f, 0.65f, 1.00f, 1}, {0.75f, 0.40f, 1.00f, 1}, {1.00f, 0.55f, 0.15f, 1},
-};
-
 engine::UiParticles& Confetti(ScreenKit& kit, GameObject& root) {
-    auto& p = kit.Element(root, "PFX_Fireworks", Centered({0, 60}, {10, 10})).AddComponent<engine::UiParticles>();
-    p.texture = kit.Texture("art.confetti", [] { return art::ConfettiImage(32); });
-    p.colors = kConfettiColours;
+    auto& p = kit.Confetti(root, "PFX_Fireworks", Centered({0, 60}, {10, 10}));
     p.burst = 120;
     p.lifetime = 2.4f;
     p.speed = 900;
     p.speedVariation = 0.6f;
     p.spread = 70;
     p.gravity = -1200;
-    p.drag = 0.9f;
-    p.size = 20;
     p.emitArea = {200, 60};
     return p;
 }

@@ -1,6 +1,7 @@
 #include "game/scene/ScreenKit.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/render/Render.h"
 #include "game/core/GameManager.h"
@@ -99,6 +100,20 @@ engine::UiButton& ScreenKit::Button(GameObject& parent, std::string name, const 
               look.caption, look.captionSize);
     }
     return button;
+}
+
+engine::UiParticles& ScreenKit::Confetti(GameObject& parent, std::string name, const engine::UiRectDef& def) {
+    // Bright party colours for the confetti pieces.
+    static const std::vector<Color> kColours = {
+        {1.00f, 0.30f, 0.35f, 1}, {1.00f, 0.80f, 0.18f, 1}, {0.30f, 0.85f, 0.35f, 1},
+        {0.20f, 0.65f, 1.00f, 1}, {0.75f, 0.40f, 1.00f, 1}, {1.00f, 0.55f, 0.15f, 1},
+    };
+    auto& p = Element(parent, std::move(name), def).AddComponent<engine::UiParticles>();
+    p.texture = Texture("art.confetti", [] { return art::ConfettiImage(32); });
+    p.colors = kColours;
+    p.drag = 0.9f;
+    p.size = 20;
+    return p;
 }
 
 engine::TextureRef ScreenKit::Texture(const std::string& name, std::function<engine::Image()> paint) {

@@ -76,6 +76,10 @@ struct ScreenKit {
     engine::UiButton& Button(engine::GameObject& parent, std::string name, const engine::UiRectDef& def,
                              const ButtonLook& look);
 
+    // A confetti burst from the element `name`: the shared pieces in party colours, falling
+    // under the kit's gravity; the caller sets how many fly, how fast and how far apart.
+    engine::UiParticles& Confetti(engine::GameObject& parent, std::string name, const engine::UiRectDef& def);
+
     // Pictures painted once and shared by name (painted off the first frame's way in a window).
     engine::TextureRef Texture(const std::string& name, std::function<engine::Image()> paint);
     engine::TextureRef IconTexture(art::Icon icon);
