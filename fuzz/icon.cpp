@@ -6,9 +6,11 @@
 
 #include "game/screens/IconDecode.h"
 
-// The system's decoder library is built without the fuzzer's coverage, which would leave the
-// fuzzer blind inside it: this program carries its own instrumented copy, which the dynamic
-// linker prefers to the library's.
+// The PNG decoder's library is built without the fuzzer's coverage, which would leave the fuzzer
+// blind inside it: this program carries its own instrumented copy, which the linker takes in
+// place of the library's. The JPEG library is the system's as it is: inside it the fuzzer sees
+// no coverage and the sanitizers check nothing, so what this target checks of JPEG is our side
+// of it (the limits, the errors coming back, the picture handed over).
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 

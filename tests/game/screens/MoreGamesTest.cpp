@@ -5,24 +5,21 @@
 #include <fstream>
 #include <thread>
 
-#include <stb_image_write.h>
-
 #include "app/Replay.h"
 #include "engine/core/Simulation.h"
-#include "engine/render/ImageIO.h"
 #include "engine/time/DateText.h"
 #include "game/core/DataManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/SettingsKeys.h"
 #include "game/core/XmlRecords.h"
 #include "game/scene/GameScene.h"
-#include "game/screens/IconDecode.h"
 #include "game/screens/Screens.h"
 #include "game/screens/TellwickGame.h"
 #include "platform/net/DesktopHttp.h"
 #include "platform/net/ScriptedHttp.h"
 #include "platform/url/ScriptedUrlOpener.h"
 #include "support/Click.h"
+#include "support/IconBytes.h"
 #include "support/LocalHttpServer.h"
 #include "support/Screens.h"
 #include "support/TempDir.h"
@@ -32,63 +29,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using Records = std::vector<TellwickGameData>;
+using testing_support::JpegBytes;
+using testing_support::PngBytes;
 
 constexpr engine::DateTime kLaunch = engine::MakeDate(2026, 3, 1, 12);
 constexpr const char* kOwnId = "com.example.flonkit";
-
-// A picture of noise, which compresses badly: its file is about as large as its pixels.
-std::string PngBytes(int w, int h) {
-    engine::Image image(w, h, engine::Color{0.9f, 0.3f, 0.2f, 1});
-    std::uint32_t seed = 7;
-    for (std::uint8_t& byte : image.rgba) byte = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
-    std::vector<std::uint8_t> png = engine::EncodePng(image, true);
-    return {png.begin(), png.end()};
-}
-
-std::string JpegBytes(int w, int h) {
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3, 120);
-    std::string out;
-    stbi_write_jpg_to_func([](void* to, void* data, int size) { static_cast<std::string*>(to)->append(static_cast<char*>(data), size); },
-                           &out, w, h, 3, rgb.data(), 90);
-    return out;
-}
-
-// A PNG whose header claims `w` x `h` pixels and holds nothing more.
-std::string ClaimedPng(std::uint32_t w, std::uint32_t h) {
-    std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
-    for (std::uint32_t v : {w, h})
-        for (int shift = 24; shift >= 0; shift -= 8) png += static_cast<char>((v >> shift) & 0xFF);
-    png += std::string("\x08\x06\0\0\0\0\0\0\0", 9);
-    return png;
-}
-
-// `png` with a chunk after its header that claims 2 GiB: the decoder would reserve that much
-// before finding the bytes missing.
-std::string ChunkBeyondTheFile(const std::string& png) {
-    constexpr std::size_t kAfterHeader = 8 + 25;  // the signature, then the header chunk
-    return png.substr(0, kAfterHeader) + std::string("\x7f\xff\xff\xf0IDAT", 8) + png.substr(kAfterHeader);
-}
-
-// `jpeg` with its first Huffman table counting 16 x 255 codes where 256 is the most: the
-// decoder would write its table's sizes past the table.
-std::string OverfullHuffmanTable(std::string jpeg) {
-    std::size_t table = jpeg.find("\xFF\xC4") + 4;  // the class and number, then 16 counts
-    for (int i = 1; i <= 16; ++i) jpeg[table + i] = '\xFF';
-    return jpeg;
-}
-
-// `jpeg` whose scan decodes with tables 3, which it never defines.
-std::string ScanWithUndefinedTables(std::string jpeg) {
-    std::size_t scan = jpeg.find("\xFF\xDA") + 4;  // the count of components, then id and tables each
-    jpeg[scan + 2] = '\x33';
-    return jpeg;
-}
-
-// `png` with an empty data chunk before its data.
-std::string EmptyDataChunk(const std::string& png) {
-    constexpr std::size_t kAfterHeader = 8 + 25;
-    return png.substr(0, kAfterHeader) + std::string("\0\0\0\0IDAT\x35\xaf\x06\x1e", 12) + png.substr(kAfterHeader);
-}
 
 Records Games(int count, int own = 0, const std::string& imageBase = "https://img.test/") {
     Records records;
@@ -214,41 +159,6 @@ TEST(MoreGames, ATapOpensTheGamesStorePageAndCloseTakesTheScreenAway) {
     g.sim.RunFor(1.1);
     EXPECT_FALSE(g.Screen().Object().ActiveSelf());
     EXPECT_TRUE(g.game->canvasManager->HomeCanvas->ReceivesInput());
-}
-
-TEST(MoreGames, IconsDecodeWithinTheirLimits) {
-    struct Case {
-        const char* what;
-        std::string bytes;
-        IconError error;
-        int width;
-    };
-    std::string png = PngBytes(48, 40);
-    const Case cases[] = {
-        {"a PNG", png, IconError::None, 48},
-        {"a JPEG", JpegBytes(64, 32), IconError::None, 64},
-        {"the largest side", PngBytes(kLargestIconSide, 8), IconError::None, kLargestIconSide},
-        {"truncated", png.substr(0, png.size() / 2), IconError::NotAnImage, 0},
-        {"only a signature", png.substr(0, 8), IconError::NotAnImage, 0},
-        {"a small file claiming a huge picture", ClaimedPng(4000, 4000), IconError::TooBig, 0},
-        {"a claim beyond what the decoder takes", ClaimedPng(100000, 100000), IconError::NotAnImage, 0},
-        {"one pixel too wide", PngBytes(kLargestIconSide + 1, 8), IconError::TooBig, 0},
-        {"a chunk claiming more bytes than the file holds", ChunkBeyondTheFile(png), IconError::NotAnImage, 0},
-        {"a Huffman table of more codes than there can be", OverfullHuffmanTable(JpegBytes(16, 16)),
-         IconError::NotAnImage, 0},
-        {"a scan using tables never defined", ScanWithUndefinedTables(JpegBytes(16, 16)), IconError::NotAnImage, 0},
-        {"an empty data chunk", EmptyDataChunk(png), IconError::NotAnImage, 0},
-        {"a GIF", "GIF89a\x01\x00\x01\x00", IconError::NotAnImage, 0},
-        {"nothing", "", IconError::NotAnImage, 0},
-        {"too many bytes", std::string(kMostIconBytes + 1, '\xFF'), IconError::TooManyBytes, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        DecodedIcon icon = DecodeIcon(c.bytes);
-        EXPECT_EQ(icon.error, c.error);
-        EXPECT_EQ(icon.image.width, c.width);
-        EXPECT_EQ(icon.image.rgba.size(), static_cast<std::size_t>(icon.image.width) * icon.image.height * 4);
-    }
 }
 
 TEST(MoreGames, OnlyGoodIconsReplaceTheTemplatePicture) {
