@@ -48,13 +48,22 @@ class Painters {
 public:
     static constexpr int kThreads = 2;
 
-    ~Painters() {
+    ~Painters() { Stop(); }
+
+    // Lets the job in hand finish, drops the queued ones (whoever needs one paints it) and
+    // joins the threads; the next job starts them again.
+    void Stop() {
+        std::vector<std::thread> threads;
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
+            jobs_.clear();
+            threads.swap(threads_);
         }
         wake_.notify_all();
-        for (auto& t : threads_) t.join();
+        for (auto& t : threads) t.join();
+        std::lock_guard lock(mutex_);
+        stopping_ = false;
     }
 
     void Queue(std::shared_ptr<PaintJob> job) {
@@ -95,6 +104,8 @@ Painters& Shared() {
 }
 
 }  // namespace
+
+void StopPainters() { Shared().Stop(); }
 
 std::shared_ptr<PaintJob> PaintLater(std::function<Image()> paint) {
     auto job = std::make_shared<PaintJob>(std::move(paint));

@@ -28,4 +28,9 @@ private:
 // Queues `paint` for the shared painters (two threads, started at the first job).
 std::shared_ptr<PaintJob> PaintLater(std::function<Image()> paint);
 
+// Waits for the painters to finish the pictures in hand and stops them; pictures still queued
+// are painted by whoever takes them. Called when a renderer goes, so that no painter is still
+// drawing from what the program's exit is tearing down (the art's cached meshes among them).
+void StopPainters();
+
 }  // namespace engine

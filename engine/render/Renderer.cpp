@@ -9,6 +9,7 @@
 #include "engine/render/Interpolate.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Painters.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
@@ -165,7 +166,7 @@ Renderer::Renderer(Engine& engine) : Renderer(engine, std::make_unique<HeadlessB
 Renderer::Renderer(Engine& engine, std::unique_ptr<RenderBackend> backend)
     : engine_(engine), backend_(std::move(backend)), quad_(meshes::Quad()), softDot_(MakeSoftDot()) {}
 
-Renderer::~Renderer() = default;
+Renderer::~Renderer() { StopPainters(); }
 
 Vector2 Renderer::ScreenSize() const { return engine_.GetInput().ScreenSize(); }
 
