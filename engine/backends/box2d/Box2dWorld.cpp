@@ -50,17 +50,18 @@ float b2Timer::GetMilliseconds() const { return 0; }
 // compiled) every step, and the C libraries disagree on about one float in a hundred: a
 // replay would drift between builds. These definitions take the place of the C library's for
 // the whole program, the shared library's calls included, and give the engine's portable
-// results. The C library's sqrtf is exact everywhere and stays.
+// results. The C library's sqrtf is exact everywhere and stays. They repeat no exception
+// specification: each C library's header declares its own, and the definitions take it on.
 extern "C" {
-float sinf(float x) noexcept { return engine::portable::Sin(x); }
-float cosf(float x) noexcept { return engine::portable::Cos(x); }
-void sincosf(float x, float* s, float* c) noexcept {
+float sinf(float x) { return engine::portable::Sin(x); }
+float cosf(float x) { return engine::portable::Cos(x); }
+void sincosf(float x, float* s, float* c) {
     engine::portable::SineCosine sc = engine::portable::SinCos(x);
     *s = sc.sin;
     *c = sc.cos;
 }
-float atan2f(float y, float x) noexcept { return engine::portable::Atan2(y, x); }
-float expf(float x) noexcept { return engine::portable::Exp(x); }
+float atan2f(float y, float x) { return engine::portable::Atan2(y, x); }
+float expf(float x) { return engine::portable::Exp(x); }
 }
 
 namespace engine {
