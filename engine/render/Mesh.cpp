@@ -86,7 +86,8 @@ MeshRef Sphere(float radius, int segments, int rings) {
         for (int s = 0; s <= segments; ++s) {
             float u = static_cast<float>(s) / segments;
             float theta = u * 2 * kPi;
-            Vector3 n{portable::Sin(phi) * portable::Cos(theta), -portable::Cos(phi), portable::Sin(phi) * portable::Sin(theta)};
+            float sinPhi = portable::Sin(phi);
+            Vector3 n{sinPhi * portable::Cos(theta), -portable::Cos(phi), sinPhi * portable::Sin(theta)};
             Add(*m, n * radius, n, {u, v});
         }
     }

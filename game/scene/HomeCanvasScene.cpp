@@ -46,7 +46,8 @@ public:
 
     void Update() override {
         constexpr float kTau = 6.2831853f;
-        float wave = 0.5f + 0.5f * engine::portable::Sin(kTau * static_cast<float>(GetEngine().GetTime().UnscaledTime()) / period);
+        auto seconds = static_cast<float>(GetEngine().GetTime().UnscaledTime());
+        float wave = 0.5f + 0.5f * engine::portable::Sin(kTau * seconds / period);
         float s = 1 + 0.12f * wave;
         GetTransform().SetLocalScale({s, s, 1});
         image->color.a = 0.45f + 0.45f * wave;

@@ -1,12 +1,15 @@
 // Prints a digest of the engine's portable elementary functions over a dense sweep of inputs,
-// one line a function and one for all of them. Built by any compiler for any machine (natively,
-// or to wasm and run under node) it must print the same lines: check.sh compares them.
-// Standalone on purpose: it needs only engine/math/Portable.cpp and a C++20 compiler.
+// and of its Perlin noise, one line a function and one for all of them. Built by any compiler
+// for any machine (natively, or to wasm and run under node) it must print the same lines:
+// check.sh compares them.
+// Standalone on purpose: it needs only engine/math/Portable.cpp, engine/math/Mathf.cpp (with
+// stb's noise header) and a C++20 compiler.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
+#include "engine/math/Mathf.h"
 #include "engine/math/Portable.h"
 
 namespace {
@@ -95,6 +98,11 @@ int main() {
         EachPair([&](float x, float y) { d.Add(two.f(x, y)); });
         report(two.name, d);
     }
+    Digest noise;
+    for (int i = -300; i <= 300; ++i)
+        for (int j = -300; j <= 300; ++j)
+            noise.Add(engine::PerlinNoise(static_cast<float>(i) / 7.3f, static_cast<float>(j) / 5.1f));
+    report("noise", noise);
     std::printf("all    %016llx\n", static_cast<unsigned long long>(all.h));
     return 0;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Digest.cpp with every compiler at hand (g++ and clang++ natively; emcc to wasm, run
 # under node) and checks that each prints the digest in expected.txt: the engine's portable
-# maths give the same bits whichever C library and compiler built the game, so a recording
+# maths and its noise give the same bits whichever C library and compiler built the game, so a recording
 # replays alike in the native and the web build.
 #   check.sh [--require-wasm]    (without emcc and node the wasm build is skipped, and said so,
 #                                 unless --require-wasm makes that a failure)
@@ -15,8 +15,8 @@ require_wasm=0
 [ "${1:-}" = --require-wasm ] && require_wasm=1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-sources=("$here/Digest.cpp" "$root/engine/math/Portable.cpp")
-flags=(-std=c++20 -O2 -ffp-contract=off -I"$root")
+sources=("$here/Digest.cpp" "$root/engine/math/Portable.cpp" "$root/engine/math/Mathf.cpp")
+flags=(-std=c++20 -O2 -ffp-contract=off -I"$root" -I/usr/include/stb)
 failed=0
 
 compare() {  # name, output file

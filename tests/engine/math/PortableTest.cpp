@@ -56,7 +56,8 @@ struct Error {
 // their neighbours, where the reduction cancels most.
 std::vector<float> SweptInputs() {
     std::vector<float> in;
-    for (std::uint64_t b = 0; b < (std::uint64_t{1} << 32); b += 65521) in.push_back(FromBits(static_cast<std::uint32_t>(b)));
+    for (std::uint64_t b = 0; b < (std::uint64_t{1} << 32); b += 65521)
+        in.push_back(FromBits(static_cast<std::uint32_t>(b)));
     for (std::uint32_t b = 0; b <= Bits(64.0f); b += 4099) {
         in.push_back(FromBits(b));
         in.push_back(-FromBits(b));
@@ -111,7 +112,8 @@ TEST(PortableMaths, TwoArgumentFunctionsGiveTheNearestFloat) {
     };
     const Case cases[] = {
         {"pow", portable::Pow, [](double x, double y) { return std::pow(x, y); }},
-        {"atan2", [](float x, float y) { return portable::Atan2(y, x); }, [](double x, double y) { return std::atan2(y, x); }},
+        {"atan2", [](float x, float y) { return portable::Atan2(y, x); },
+         [](double x, double y) { return std::atan2(y, x); }},
     };
     // Magnitudes over the whole range with both signs, then pow's everyday inputs finely: a
     // rate in 0..2 to a power of -8..8.

@@ -49,7 +49,8 @@ done
 cd "$root"
 prune=()
 for dir in "${painting[@]}"; do prune+=(-path "./$dir" -prune -o); done
-mapfile -t files < <(find ./engine ./game ./platform ./app "${prune[@]}" -type f \( -name '*.cpp' -o -name '*.h' \) -print | sort)
+mapfile -t files < <(find ./engine ./game ./platform ./app "${prune[@]}" -type f \( -name '*.cpp' -o -name '*.h' \) -print |
+  sort)
 [ "${#files[@]}" -gt 100 ] || { echo "found only ${#files[@]} sources under $root"; exit 1; }
 found=$(scan "${files[@]}")
 if [ -n "$found" ]; then
