@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
+#include "engine/math/Portable.h"
 #include "engine/render/Render.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/Scene.h"
@@ -37,7 +38,7 @@ TextureRef StripeTexture(int size, int bands, Color a, Color b, std::string name
     Image img(size, size);
     for (int y = 0; y < size; ++y) {
         float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(size);
-        float phase = std::sin(v * 2 * std::numbers::pi_v<float> * static_cast<float>(bands));
+        float phase = portable::Sin(v * 2 * std::numbers::pi_v<float> * static_cast<float>(bands));
         float t = std::clamp(phase * 3 + 0.5f, 0.0f, 1.0f);
         Color c = Lerp(a, b, t);
         for (int x = 0; x < size; ++x) img.Set(x, y, c);
@@ -55,8 +56,8 @@ AudioClipRef ChimeClip() {
     for (int i = 0; i < frames; ++i) {
         float t = static_cast<float>(i) / kRate;
         float attack = std::min(1.0f, t / 0.005f);
-        float env = attack * std::exp(-t * 11.0f);
-        float s = 0.6f * std::sin(twoPi * 880.0f * t) + 0.25f * std::sin(twoPi * 1320.0f * t);
+        float env = attack * portable::Exp(-t * 11.0f);
+        float s = 0.6f * portable::Sin(twoPi * 880.0f * t) + 0.25f * portable::Sin(twoPi * 1320.0f * t);
         pcm[static_cast<std::size_t>(i)] = s * env * 0.8f;
     }
     return AudioClip::FromFloat("chime", std::move(pcm), 1, kRate);
@@ -158,7 +159,7 @@ void BuildWorld(Scene& scene, DemoDirector& director) {
     for (int i = 0; i < kArchPoints; ++i) {
         float t = static_cast<float>(i) / (kArchPoints - 1);
         float x = -1.9f + 3.8f * t;
-        float y = 1.9f + 3.5f * std::sin(t * std::numbers::pi_v<float>);
+        float y = 1.9f + 3.5f * portable::Sin(t * std::numbers::pi_v<float>);
         line.points.push_back({x, y, 0.2f});
     }
     line.SetWidth(0.12f, 0.12f);

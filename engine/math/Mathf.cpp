@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+// The noise is compiled here, with the game's own flags (no fused multiply-adds), rather than
+// taken from the system's stb library: a library built elsewhere, or for another machine, may
+// round differently and the noise moves the ball when it dies.
+#define STB_PERLIN_IMPLEMENTATION
 #include <stb_perlin.h>
 
 namespace engine {

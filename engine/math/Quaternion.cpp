@@ -1,3 +1,4 @@
+#include "engine/math/Portable.h"
 #include "engine/math/Quaternion.h"
 
 #include <algorithm>
@@ -19,8 +20,8 @@ float Wrap360(float degrees) {
 Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
     Vector3 n = axis.Normalized();
     float half = degrees * kDegToRad * 0.5f;
-    float s = std::sin(half);
-    return {n.x * s, n.y * s, n.z * s, std::cos(half)};
+    portable::SineCosine sc = portable::SinCos(half);
+    return {n.x * sc.sin, n.y * sc.sin, n.z * sc.sin, sc.cos};
 }
 
 Quaternion Quaternion::Euler(float ex, float ey, float ez) {
@@ -41,19 +42,19 @@ Vector3 Quaternion::EulerAngles() const {
     float sx = std::clamp(-m12, -1.0f, 1.0f);
     float ex, ey, ez;
     if (std::fabs(sx) < 0.9999f) {
-        ex = std::asin(sx);
+        ex = portable::Asin(sx);
         float m02 = 2.0f * (q.x * q.z + q.w * q.y);
         float m22 = 1.0f - 2.0f * (q.x * q.x + q.y * q.y);
         float m10 = 2.0f * (q.x * q.y + q.w * q.z);
         float m11 = 1.0f - 2.0f * (q.x * q.x + q.z * q.z);
-        ey = std::atan2(m02, m22);
-        ez = std::atan2(m10, m11);
+        ey = portable::Atan2(m02, m22);
+        ez = portable::Atan2(m10, m11);
     } else {
         // Gimbal lock: put the whole turn about y.
         ex = sx > 0 ? kPi / 2 : -kPi / 2;
         float m01 = 2.0f * (q.x * q.y - q.w * q.z);
         float m00 = 1.0f - 2.0f * (q.y * q.y + q.z * q.z);
-        ey = std::atan2(sx > 0 ? m01 : -m01, m00);
+        ey = portable::Atan2(sx > 0 ? m01 : -m01, m00);
         ez = 0;
     }
     return {Wrap360(ex * kRadToDeg), Wrap360(ey * kRadToDeg), Wrap360(ez * kRadToDeg)};
@@ -63,7 +64,7 @@ float Angle(const Quaternion& a, const Quaternion& b) {
     // atan2 of the relative rotation stays exact for tiny angles, where acos does not.
     Quaternion d = a.Normalized().Inverse() * b.Normalized();
     float s = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    return 2.0f * std::atan2(s, std::fabs(d.w)) * kRadToDeg;
+    return 2.0f * portable::Atan2(s, std::fabs(d.w)) * kRadToDeg;
 }
 
 Quaternion Nlerp(const Quaternion& a, const Quaternion& b, float t) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/math/Mathf.h"
+#include "engine/math/Portable.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector.h"
 
@@ -49,7 +50,7 @@ struct Matrix4 {
     // GL clip space from a right-handed eye space looking down -z. fovY in degrees.
     static Matrix4 Perspective(float fovYDegrees, float aspect, float nearZ, float farZ) {
         Matrix4 r;
-        const float f = 1.0f / std::tan(fovYDegrees * kPi / 360.0f);
+        const float f = 1.0f / portable::Tan(fovYDegrees * kPi / 360.0f);
         r.m[0] = f / aspect;
         r.m[5] = f;
         r.m[10] = (farZ + nearZ) / (nearZ - farZ);

@@ -1,3 +1,4 @@
+#include "engine/math/Portable.h"
 #include "engine/render/Mesh.h"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ void Cap(Mesh& m, float radius, float y, float facing, int segments) {
     std::uint32_t centre = Add(m, {0, y, 0}, {0, facing, 0}, {0.5f, 0.5f});
     for (int i = 0; i <= segments; ++i) {
         float a = 2 * kPi * i / segments;
-        float c = std::cos(a), s = std::sin(a);
+        float c = portable::Cos(a), s = portable::Sin(a);
         Add(m, {c * radius, y, s * radius}, {0, facing, 0}, {0.5f + c * 0.5f, 0.5f + s * 0.5f});
     }
     for (int i = 0; i < segments; ++i) Tri(m, centre, centre + 1 + i, centre + 2 + i);
@@ -85,7 +86,8 @@ MeshRef Sphere(float radius, int segments, int rings) {
         for (int s = 0; s <= segments; ++s) {
             float u = static_cast<float>(s) / segments;
             float theta = u * 2 * kPi;
-            Vector3 n{std::sin(phi) * std::cos(theta), -std::cos(phi), std::sin(phi) * std::sin(theta)};
+            float sinPhi = portable::Sin(phi);
+            Vector3 n{sinPhi * portable::Cos(theta), -portable::Cos(phi), sinPhi * portable::Sin(theta)};
             Add(*m, n * radius, n, {u, v});
         }
     }
@@ -105,12 +107,12 @@ MeshRef Torus(float majorRadius, float minorRadius, int segments, int sides) {
     for (int i = 0; i <= segments; ++i) {
         float u = static_cast<float>(i) / segments;
         float a = u * 2 * kPi;
-        Vector3 centre{std::cos(a) * majorRadius, std::sin(a) * majorRadius, 0};
-        Vector3 out{std::cos(a), std::sin(a), 0};
+        Vector3 centre{portable::Cos(a) * majorRadius, portable::Sin(a) * majorRadius, 0};
+        Vector3 out{portable::Cos(a), portable::Sin(a), 0};
         for (int j = 0; j <= sides; ++j) {
             float v = static_cast<float>(j) / sides;
             float b = v * 2 * kPi;
-            Vector3 n = out * std::cos(b) + Vector3{0, 0, 1} * std::sin(b);
+            Vector3 n = out * portable::Cos(b) + Vector3{0, 0, 1} * portable::Sin(b);
             Add(*m, centre + n * minorRadius, n, {u, v});
         }
     }
@@ -148,7 +150,7 @@ MeshRef Cylinder(float radius, float height, int segments) {
     for (int i = 0; i <= segments; ++i) {
         float u = static_cast<float>(i) / segments;
         float a = u * 2 * kPi;
-        Vector3 n{std::cos(a), 0, std::sin(a)};
+        Vector3 n{portable::Cos(a), 0, portable::Sin(a)};
         Add(*m, {n.x * radius, -h, n.z * radius}, n, {u, 0});
         Add(*m, {n.x * radius, h, n.z * radius}, n, {u, 1});
     }
@@ -169,8 +171,8 @@ MeshRef Cone(float radius, float height, int segments) {
     for (int i = 0; i <= segments; ++i) {
         float u = static_cast<float>(i) / segments;
         float a = u * 2 * kPi;
-        Vector3 n = Vector3{std::cos(a), slope, std::sin(a)}.Normalized();
-        Add(*m, {std::cos(a) * radius, -h, std::sin(a) * radius}, n, {u, 0});
+        Vector3 n = Vector3{portable::Cos(a), slope, portable::Sin(a)}.Normalized();
+        Add(*m, {portable::Cos(a) * radius, -h, portable::Sin(a) * radius}, n, {u, 0});
         Add(*m, {0, h, 0}, n, {u, 1});
     }
     for (int i = 0; i < segments; ++i) Tri(*m, 2 * i, 2 * i + 1, 2 * i + 2);

@@ -1,3 +1,4 @@
+#include "engine/math/Portable.h"
 #include "engine/render/ParticleSystem.h"
 
 #include <algorithm>
@@ -15,11 +16,11 @@ float Pick(Random& rng, FloatRange r) { return r.max > r.min ? rng.Range(r.min, 
 
 // A direction within `coneDegrees` of +y, uniform over the cap's area.
 Vector3 ConeDirection(Random& rng, float coneDegrees) {
-    float cosMax = std::cos(std::clamp(coneDegrees, 0.0f, 180.0f) * kDegToRad);
+    float cosMax = portable::Cos(std::clamp(coneDegrees, 0.0f, 180.0f) * kDegToRad);
     float z = 1 - rng.Value() * (1 - cosMax);  // cos of the angle from the axis
     float phi = rng.Value() * 2 * kPi;
     float s = std::sqrt(std::max(0.0f, 1 - z * z));
-    return {s * std::cos(phi), z, s * std::sin(phi)};
+    return {s * portable::Cos(phi), z, s * portable::Sin(phi)};
 }
 }  // namespace
 

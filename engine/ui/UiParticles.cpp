@@ -1,3 +1,4 @@
+#include "engine/math/Portable.h"
 #include "engine/ui/UiParticles.h"
 
 #include <algorithm>
@@ -16,14 +17,14 @@ float UiParticles::Random01() {
 }
 
 void UiParticles::Emit(int count) {
-    float base = std::atan2(direction.y, direction.x);
+    float base = portable::Atan2(direction.y, direction.x);
     float halfSpread = spread * std::numbers::pi_v<float> / 180;
     for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) {
         float angle = base + (Random01() * 2 - 1) * halfSpread;
         float v = speed * (1 + (Random01() * 2 - 1) * speedVariation);
         Particle p{};
         p.position = {(Random01() - 0.5f) * emitArea.x, (Random01() - 0.5f) * emitArea.y};
-        p.velocity = {std::cos(angle) * v, std::sin(angle) * v};
+        p.velocity = {portable::Cos(angle) * v, portable::Sin(angle) * v};
         p.life = lifetime * (0.75f + 0.25f * Random01());
         p.size = size * (1 + (Random01() * 2 - 1) * sizeVariation);
         p.phase = Random01() * 2 * std::numbers::pi_v<float>;

@@ -1,3 +1,4 @@
+#include "engine/math/Portable.h"
 #include "engine/ui/UiScrollView.h"
 
 #include <algorithm>
@@ -119,7 +120,7 @@ void UiScrollView::Glide(float dt) {
         return;
     }
     rect->SetAnchoredPosition(rect->AnchoredPosition() + Mask(velocity_) * dt);
-    velocity_ = velocity_ * std::pow(decelerationRate, dt);
+    velocity_ = velocity_ * portable::Pow(decelerationRate, dt);
     Clamp();
     if (velocity_.Length() < 1) velocity_ = {};
 }

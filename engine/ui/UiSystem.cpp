@@ -1,3 +1,4 @@
+#include "engine/math/Portable.h"
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
@@ -63,7 +64,7 @@ float UiSystem::ScaleFactor() const {
     float sx = s.x / ref.x, sy = s.y / ref.y;
     if (scaling_.mode == UiScaleMode::Expand) return std::min(sx, sy);
     float m = std::clamp(scaling_.matchWidthOrHeight, 0.0f, 1.0f);
-    return std::exp(std::log(sx) * (1 - m) + std::log(sy) * m);
+    return portable::Exp(portable::Log(sx) * (1 - m) + portable::Log(sy) * m);
 }
 
 Vector2 UiSystem::CanvasSize() const { return engine_.GetInput().ScreenSize() / ScaleFactor(); }
@@ -454,7 +455,7 @@ void UiSystem::DrawParticles(Overlay2D& overlay, const Node& n) const {
         if (c.a <= 0) continue;
         Vector2 at = centre + Vector2{p.position.x * n.scale.x, p.position.y * n.scale.y};
         float half = 0.5f * p.size * std::fabs(n.scale.y);
-        float halfWidth = ps.flip ? half * std::max(0.15f, std::fabs(std::cos(p.phase))) : half;
+        float halfWidth = ps.flip ? half * std::max(0.15f, std::fabs(portable::Cos(p.phase))) : half;
         Quad2D q;
         q.min = {at.x - halfWidth, at.y - half};
         q.max = {at.x + halfWidth, at.y + half};
@@ -500,7 +501,7 @@ void UiSystem::DrawFocus(Overlay2D& overlay, const Node& anchor) const {
     const UiRect* rect = button.Object().GetComponent<UiRect>();
     UiBounds r = rect && rect->LaidOut() ? rect->PixelRect() : anchor.pixels;
     // A little outside the button, breathing slowly.
-    float pulse = 0.5f + 0.5f * std::sin(focusClock_ * 4.0f);
+    float pulse = 0.5f + 0.5f * portable::Sin(focusClock_ * 4.0f);
     float gap = (6 + 3 * pulse) * scale_;
     Vector2 lo = r.min - Vector2{gap, gap}, hi = r.max + Vector2{gap, gap};
     // The corner slices at a size that makes the band about five reference units wide, or as

@@ -1,6 +1,8 @@
 // Everything the game draws and plays, made in code rather than loaded: no asset files.
 // The scene assembly takes its meshes, textures, colours and clips from here; nothing in
-// this folder knows about scene objects or the game's behaviours.
+// this folder knows about scene objects or the game's behaviours. Painting uses the C
+// library's maths (std::sin, std::pow...): what is painted never enters the game's state,
+// whose maths come from engine::portable so that every build replays alike.
 //   BallLayout.h  the ball's texture mapping and where the eyes sit
 //   Textures.h    the 21 costume skins, the open eyes, laser/gem/particle/leaf/net/bubble textures
 //   Meshes.h      ball, eyes, eyebrows, 15 face parts, hoop and net, laser end, gem, water and

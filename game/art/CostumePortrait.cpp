@@ -45,28 +45,30 @@ std::span<const std::string_view> FacePartsOf(int costumeId) {
 }
 constexpr int kElectroShock = 21;  // its eyes wear the charred skin too
 
+// The caches portraits are painted from are never destroyed: a portrait can still be painting
+// on a painter thread when the program's statics go at exit, and the painters stop after them.
 const engine::Mesh& CachedPart(std::string_view name) {
-    static const std::vector<engine::MeshRef> parts = [] {
+    static const auto& parts = *new std::vector<engine::MeshRef>([] {
         std::vector<engine::MeshRef> all;
         for (std::string_view n : FacePartNames()) all.push_back(FacePartMesh(n));
         return all;
-    }();
+    }());
     auto names = FacePartNames();
     for (std::size_t i = 0; i < names.size(); ++i)
         if (names[i] == name) return *parts[i];
-    static const engine::Mesh none;
+    static const auto& none = *new engine::Mesh;
     return none;
 }
 const engine::Mesh& CachedEyes() {
-    static const engine::MeshRef eyes = EyesMesh();
+    static const auto& eyes = *new engine::MeshRef(EyesMesh());
     return *eyes;
 }
 const engine::Mesh& CachedBrows() {
-    static const engine::MeshRef brows = EyebrowsMesh();
+    static const auto& brows = *new engine::MeshRef(EyebrowsMesh());
     return *brows;
 }
 const engine::Image& CachedEyesTexture() {
-    static const engine::Image eyes = EyesOpenTexture();
+    static const auto& eyes = *new engine::Image(EyesOpenTexture());
     return eyes;
 }
 

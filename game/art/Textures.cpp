@@ -502,9 +502,11 @@ std::string_view CostumeTextureName(int costumeId) {
 }
 
 const engine::Image& SharedCostumeTexture(int costumeId) {
-    static std::mutex mutex;
-    static std::array<std::unique_ptr<engine::Image>, 22> made;
-    static const engine::Image empty;
+    // Never destroyed: the painter threads, which read these, stop only after the statics made
+    // after them are gone, and a portrait still being painted at exit would read freed skins.
+    static auto& mutex = *new std::mutex;
+    static auto& made = *new std::array<std::unique_ptr<engine::Image>, 22>;
+    static const auto& empty = *new engine::Image;
     if (costumeId < kFirstCostume || costumeId > kLastCostume) return empty;
     std::lock_guard lock(mutex);
     auto& slot = made[static_cast<std::size_t>(costumeId)];

@@ -2,10 +2,11 @@
 // gems, a medal in its corner and the new-record badge over its top edge; confetti bursting
 // from behind the badge; home, replay and share under the card and the extra life below them.
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <vector>
 
+#include "engine/math/Mathf.h"
+#include "engine/math/Portable.h"
 #include "engine/scene/GameObject.h"
 #include "engine/text/Text.h"
 #include "game/art/UiArt.h"
@@ -28,8 +29,10 @@ public:
     float amount = 0.06f;  // of the rest size
     float period = 0.9f;   // seconds
     void Update() override {
-        double t = GetEngine().GetTime().UnscaledTime();
-        float s = 1 + amount * static_cast<float>(std::sin(2 * std::numbers::pi * t / period));
+        // The time within the current swell, in double so that a long session keeps its precision.
+        double cycles = GetEngine().GetTime().UnscaledTime() / period;
+        auto phase = static_cast<float>(cycles - std::floor(cycles));
+        float s = 1 + amount * engine::portable::Sin(2 * engine::kPi * phase);
         Object().GetTransform().SetLocalScale({s, s, 1});
     }
 };

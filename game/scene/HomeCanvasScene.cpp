@@ -3,6 +3,7 @@
 // and more-games buttons in the top corners; the back key's double-press quit beside it.
 #include <cmath>
 
+#include "engine/math/Portable.h"
 #include "engine/scene/GameObject.h"
 #include "game/core/GameManager.h"
 #include "game/scene/ScreensScene.h"
@@ -45,7 +46,8 @@ public:
 
     void Update() override {
         constexpr float kTau = 6.2831853f;
-        float wave = 0.5f + 0.5f * std::sin(kTau * static_cast<float>(GetEngine().GetTime().UnscaledTime()) / period);
+        auto seconds = static_cast<float>(GetEngine().GetTime().UnscaledTime());
+        float wave = 0.5f + 0.5f * engine::portable::Sin(kTau * seconds / period);
         float s = 1 + 0.12f * wave;
         GetTransform().SetLocalScale({s, s, 1});
         image->color.a = 0.45f + 0.45f * wave;

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "engine/core/Engine.h"
+#include "engine/math/Portable.h"
 #include "engine/scene/GameObject.h"
 
 namespace flonkit {
@@ -12,7 +13,8 @@ void GiftPiece::SetYaw(float degrees) {
     yaw_ = degrees;
     // A square box turned by yaw shows |cos| + |sin| of its width, at most sqrt 2.
     float rad = degrees * std::numbers::pi_v<float> / 180;
-    float width = (std::fabs(std::cos(rad)) + std::fabs(std::sin(rad))) / std::numbers::sqrt2_v<float>;
+    engine::portable::SineCosine sc = engine::portable::SinCos(rad);
+    float width = (std::fabs(sc.cos) + std::fabs(sc.sin)) / std::numbers::sqrt2_v<float>;
     engine::Vector3 scale = GetTransform().LocalScale();
     GetTransform().SetLocalScale({width, scale.y, scale.z});
 }

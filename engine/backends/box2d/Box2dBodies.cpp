@@ -6,13 +6,14 @@
 #include "engine/backends/box2d/Box2dWorld.h"
 #include "engine/core/Engine.h"
 #include "engine/math/Mathf.h"
+#include "engine/math/Portable.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {
 namespace {
 
 Vector2 Rotate(Vector2 v, float angle) {
-    float c = std::cos(angle), s = std::sin(angle);
+    auto [s, c] = portable::SinCos(angle);
     return {c * v.x - s * v.y, s * v.x + c * v.y};
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/math/Mathf.h"
+#include "engine/math/Portable.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsEvents.h"
 #include "engine/scene/GameObject.h"
@@ -45,11 +46,29 @@ b2Timer::b2Timer() = default;
 void b2Timer::Reset() {}
 float b2Timer::GetMilliseconds() const { return 0; }
 
+// Box2D turns each body's angle into a rotation with sinf and cosf (sincosf, as the library was
+// compiled) every step, and the C libraries disagree on about one float in a hundred: a
+// replay would drift between builds. These definitions take the place of the C library's for
+// the whole program, the shared library's calls included, and give the engine's portable
+// results. The C library's sqrtf is exact everywhere and stays. They repeat no exception
+// specification: each C library's header declares its own, and the definitions take it on.
+extern "C" {
+float sinf(float x) { return engine::portable::Sin(x); }
+float cosf(float x) { return engine::portable::Cos(x); }
+void sincosf(float x, float* s, float* c) {
+    engine::portable::SineCosine sc = engine::portable::SinCos(x);
+    *s = sc.sin;
+    *c = sc.cos;
+}
+float atan2f(float y, float x) { return engine::portable::Atan2(y, x); }
+float expf(float x) { return engine::portable::Exp(x); }
+}
+
 namespace engine {
 
 float TwistAngle(Quaternion q) {
     if (q.z == 0 && q.w == 0) return 0;
-    return WrapAngle(2.0f * std::atan2(q.z, q.w));
+    return WrapAngle(2.0f * portable::Atan2(q.z, q.w));
 }
 
 GameObject& PhysicsBody::Object() const { return rigidbody ? rigidbody->Object() : staticOwner->Object(); }
