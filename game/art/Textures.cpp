@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <memory>
-#include <mutex>
 #include <vector>
 
 #include "engine/math/Mathf.h"
@@ -499,17 +497,6 @@ engine::Image MakeCostumeTexture(int costumeId, int width) {
 std::string_view CostumeTextureName(int costumeId) {
     if (costumeId < kFirstCostume || costumeId > kLastCostume) return {};
     return kSkinNames[static_cast<std::size_t>(costumeId - 1)];
-}
-
-const engine::Image& SharedCostumeTexture(int costumeId) {
-    static std::mutex mutex;
-    static std::array<std::unique_ptr<engine::Image>, 22> made;
-    static const engine::Image empty;
-    if (costumeId < kFirstCostume || costumeId > kLastCostume) return empty;
-    std::lock_guard lock(mutex);
-    auto& slot = made[static_cast<std::size_t>(costumeId)];
-    if (!slot) slot = std::make_unique<engine::Image>(MakeCostumeTexture(costumeId));
-    return *slot;
 }
 
 engine::Image BasketballTexture(int width) { return MakeCostumeTexture(1, width); }
