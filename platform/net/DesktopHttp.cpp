@@ -53,7 +53,11 @@ CURLM* Multi(void* m) { return static_cast<CURLM*>(m); }
 
 }  // namespace
 
-DesktopHttp::DesktopHttp(engine::Engine& engine) : Http(engine) {
+DesktopHttp::DesktopHttp(engine::Engine& engine) : Http(engine) {}
+
+// libcurl and the TLS library it starts cost a few MiB of the process's memory and a thread:
+// a session that downloads nothing (no catalogue server) never pays for them.
+void DesktopHttp::Start() {
     static const bool started = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     if (!started) engine::Log().error("http: libcurl did not start; every download will fail");
     multi_ = curl_multi_init();
@@ -66,7 +70,7 @@ DesktopHttp::~DesktopHttp() {
         stopping_ = true;
     }
     if (multi_) curl_multi_wakeup(Multi(multi_));
-    worker_.join();
+    if (worker_.joinable()) worker_.join();
     if (multi_) curl_multi_cleanup(Multi(multi_));
 }
 
@@ -75,6 +79,7 @@ void DesktopHttp::Send(std::int64_t handle, const HttpRequest& request) {
         std::lock_guard lock(mutex_);
         queued_.push_back({handle, request});
     }
+    std::call_once(started_, [this] { Start(); });
     if (multi_) curl_multi_wakeup(Multi(multi_));
 }
 

@@ -1,6 +1,7 @@
 // HTTP on the desktop: libcurl on one worker thread of its own that runs every transfer at
 // once, so a slow server holds back neither a frame nor the other downloads. The replies reach
 // the game through the mailbox. Transfers still running when the service goes are cut off.
+// libcurl starts with the first request: a session that asks for nothing never loads its TLS.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +26,10 @@ private:
         std::int64_t handle;
         HttpRequest request;
     };
+    void Start();  // libcurl and the worker, at the first request
     void Run();
 
+    std::once_flag started_;
     void* multi_ = nullptr;  // the curl multi handle, the worker's alone once started
     std::mutex mutex_;
     std::vector<Job> queued_;
