@@ -11,6 +11,9 @@
 //   PROBE_FROM=S           frames and CPU count from the first present S seconds after load
 //   PROBE_SECONDS=S        exit(0) at the first present S seconds after load
 //   PROBE_SMAPS=FILE       a copy of /proc/self/smaps taken at the PROBE_FROM present
+//   PROBE_PACE=N           holds each present back until its turn at N frames a second (sleeping,
+//                          as the game and bare_gl pace themselves), for a program that draws as
+//                          fast as it can
 // The figures, one line: "first_ms frames seconds cpu_seconds draw_calls" over the counted stretch.
 #include <dlfcn.h>
 #include <sys/resource.h>
@@ -40,6 +43,7 @@ struct Probe {
     double loaded = Now(CLOCK_MONOTONIC);
     double launchedAgo = 0;  // seconds from the launch to this library's load
     double from = EnvSeconds("PROBE_FROM", 0), until = EnvSeconds("PROBE_SECONDS", -1);
+    double interval = EnvSeconds("PROBE_PACE", 0) > 0 ? 1 / EnvSeconds("PROBE_PACE", 0) : 0, due = 0;
     double firstMs = -1;
     bool counting = false;
     long long frames = 0, draws = 0;
@@ -61,6 +65,20 @@ struct Probe {
         if (out) std::fclose(out);
         // A heap profile of the same moment, when the allocation probe is loaded too.
         if (auto dump = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "alloc_probe_dump"))) dump();
+    }
+
+    // Before the present: sleeps until the frame is due, as a paced loop does after drawing.
+    void Pace() {
+        if (interval <= 0) return;
+        const double now = Now(CLOCK_MONOTONIC);
+        due = due == 0 ? now : due + interval;
+        if (due > now) {
+            const double wait = due - now;
+            timespec t{static_cast<time_t>(wait), static_cast<long>((wait - static_cast<double>(static_cast<time_t>(wait))) * 1e9)};
+            nanosleep(&t, nullptr);
+        } else {
+            due = now;  // late: the next one counts from here
+        }
     }
 
     void Presented() {
@@ -107,6 +125,7 @@ void SDL_GL_SwapWindow(void* window) {
 }
 void glXSwapBuffers(void* display, unsigned long drawable) {
     static auto next = Next<void (*)(void*, unsigned long)>("glXSwapBuffers");
+    probe.Pace();
     next(display, drawable);
     probe.Presented();
 }

@@ -10,7 +10,8 @@
 #   CPU per frame      the process's CPU time (all its threads) over the frames it presented,
 #                      from its first present FROM seconds after launch (the tours are on their
 #                      screen by then) to its exit SECONDS later. glxgears draws as fast as it
-#                      can, the others 120 frames a second.
+#                      can, and once more held to 120 frames a second by the probe (sleeping
+#                      before each present) as the others pace themselves.
 #   draw calls         the game's own count (its closing "window:" line, from the tour's measure
 #                      step); glxgears's calls to glCallList as the probe counts them; the
 #                      triangle draws one.
@@ -55,7 +56,7 @@ source "$root/tools/virtual-display.sh"
 start_virtual_display "$work" measure-frame-cost
 export LP_NUM_THREADS=1
 
-cases=(home run shop gears triangle)
+cases=(home run shop gears gears120 triangle)
 # The command of a case that lasts $2 seconds in all.
 command_of() {
   local total="$2"
@@ -63,7 +64,7 @@ command_of() {
     home) echo "$game --tour $tours/home.tour --quit-after $total --data-dir $work/data" ;;
     run) echo "$game --autoplay --seed 1 --quit-after $total --data-dir $work/data" ;;
     shop) echo "$game --tour $tours/shop.tour --quit-after $total --data-dir $work/data" ;;
-    gears) echo "$gears -geometry 540x960" ;;
+    gears | gears120) echo "$gears -geometry 540x960" ;;
     triangle) echo "$bare $total --triangle" ;;
   esac
 }
@@ -77,16 +78,18 @@ measure() {
   local n=1 smaps="" until=""
   [ -f "$work/$name$kind" ] && n=$(($(wc -l <"$work/$name$kind") + 1))
   case "$kind" in "" | .profiled) smaps="$work/$name$kind.smaps.$n" ;; esac
-  [ "$name" = gears ] && until="$total"  # the others end themselves, the game after its closing figures
+  # glxgears runs until stopped; the others end themselves, the game after its closing figures.
+  local pace=""
+  case "$name" in gears) until="$total" ;; gears120) until="$total" pace=120 ;; esac
   # shellcheck disable=SC2046 # the command is words
-  PROBE_LAUNCH_NS="$(date +%s%N)" PROBE_FROM="$count_from" PROBE_SECONDS="$until" PROBE_OUT="$probe" \
+  PROBE_LAUNCH_NS="$(date +%s%N)" PROBE_FROM="$count_from" PROBE_SECONDS="$until" PROBE_PACE="$pace" PROBE_OUT="$probe" \
     PROBE_SMAPS="$smaps" ALLOC_PROBE_OUT="${ALLOC_OUT:-}" SPDLOG_LEVEL=info \
     "$timer" -f "%M" -o "$tm" env LD_PRELOAD="$present${PRELOAD_MORE:-}" $(command_of "$name" "$total") >"$out" 2>&1 ||
     { echo "measure-frame-cost: $name failed:" >&2; cat "$out" >&2; exit 1; }
   [ -s "$probe" ] || { echo "measure-frame-cost: no figures from $name:" >&2; cat "$out" >&2; exit 1; }
   local draws
   case "$name" in
-    gears) draws="$(awk '{ printf "%.1f", $2 ? $5 / $2 : 0 }' "$probe")" ;;
+    gears | gears120) draws="$(awk '{ printf "%.1f", $2 ? $5 / $2 : 0 }' "$probe")" ;;
     triangle) draws=1 ;;
     *) draws="$(sed -n 's/.*window: \([0-9.]*\) draw calls per frame.*/\1/p' "$out" | tail -1)" ;;
   esac
@@ -191,8 +194,8 @@ echo "The game against glxgears and one shaded triangle: $runs runs, alternating
 echo "(Xvfb $DISPLAY 540x960x24, Mesa llvmpipe, LP_NUM_THREADS=1 for every program; $(nproc) cores;" \
   "load $(cut -d' ' -f1-3 /proc/loadavg))"
 echo
-echo "| | home screen | a run with the HUD | shop | \`glxgears\` | \`bare_gl --triangle\` |"
-echo "|---|---|---|---|---|---|"
+echo "| | home screen | a run with the HUD | shop | \`glxgears\` | \`glxgears\` at 120 fps | \`bare_gl --triangle\` |"
+echo "|---|---|---|---|---|---|---|"
 row "CPU per frame" "%.2f ms" cpu
 row "draw calls per frame" "%.1f" draws
 row "first presented frame, warm shader cache" "%.0f ms" warm
@@ -201,15 +204,16 @@ row "peak memory" "%.1f MiB" peak
 row "our own memory share (Rss)" "%.1f MiB" share
 row "the window's libraries: SDL, C/C++ runtime, X, sound (Rss)" "%.1f MiB" window
 row "the software GL's share (Rss)" "%.1f MiB" gl
-row "frames per second (glxgears: unpaced)" "%.1f" fps
+row "frames per second" "%.1f" fps
 echo
-awk -v run="$(v cpu run)" -v gears="$(v cpu gears)" -v draws="$(v draws run)" -v cold="$(v cold run)" \
+awk -v run="$(v cpu run)" -v gears="$(v cpu gears)" -v paced="$(v cpu gears120)" -v draws="$(v draws run)" -v cold="$(v cold run)" \
     -v coldhome="$(v cold home)" -v tri="$(v cold triangle)" -v sh="$(v share home)" -v sr="$(v share run)" \
     -v ss="$(v share shop)" '
 function ok(met) { return met ? "met" : "MISSED" }
 BEGIN {
   most = sh; if (sr > most) most = sr; if (ss > most) most = ss
-  printf "- CPU per frame in a run: %.2fx glxgears'"'"'s (goal at most 2x: %s)\n", run / gears, ok(run / gears <= 2)
+  printf "- CPU per frame in a run: %.2fx glxgears'"'"'s as fast as it goes, %.2fx at 120 fps (goal at most 2x: %s)\n",
+    run / gears, run / paced, ok(run / gears <= 2)
   printf "- draw calls per frame in a run: %.1f (goal at most 10: %s)\n", draws, ok(draws <= 10)
   printf "- cold first frame: %.2fx the triangle'"'"'s at the home screen, %.2fx in a run (goal at most 2x: %s)\n",
     coldhome / tri, cold / tri, ok(coldhome / tri <= 2 && cold / tri <= 2)
