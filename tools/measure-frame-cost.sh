@@ -32,6 +32,8 @@
 # Usage: tools/measure-frame-cost.sh [build-dir=build/release] [seconds=6] [runs=3]
 #   FROM=5: seconds from launch before the frames count
 #   SESSION=0: leaves out the scripted visit
+#   KEEP=DIR: keeps the runs' smaps and heap profiles there (a profile's lines: "heap|mmap bytes
+#             blocks object offset"; `addr2line -f -C -e app/flonkit OFFSET` names our functions)
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -235,6 +237,10 @@ for c in "${cases[@]}"; do
   sed "s/^/$c warm: /" "$work/$c"
   sed "s/^/$c cold: /" "$work/$c.cold"
 done
+if [ -n "${KEEP:-}" ]; then
+  mkdir -p "$KEEP"
+  cp "$work"/*.smaps.* "$work"/*.alloc "$KEEP"/
+fi
 if [ "${SESSION:-1}" = 1 ]; then
   echo
   echo "A scripted visit at the game's default rasterizer threads:"
