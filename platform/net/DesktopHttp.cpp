@@ -115,13 +115,13 @@ const CurlLibrary* LoadCurl() {
 
 DesktopHttp::DesktopHttp(engine::Engine& engine) : Http(engine) {}
 
-// libcurl and the TLS library it starts cost a few MiB of the process's memory and a thread:
-// a session that downloads nothing (no catalogue server) never pays for them.
+// At the first request: a session that downloads nothing (no catalogue server) never pays for
+// libcurl, the libraries it brings or the worker thread.
 void DesktopHttp::Start() {
     static const CurlLibrary* const loaded = LoadCurl();
     curl_ = loaded;
     multi_ = curl_ ? curl_->multi_init() : nullptr;
-    worker_ = std::thread([this] { Run(); });
+    if (multi_) worker_ = std::thread([this] { Run(); });
 }
 
 DesktopHttp::~DesktopHttp() {
@@ -135,12 +135,16 @@ DesktopHttp::~DesktopHttp() {
 }
 
 void DesktopHttp::Send(std::int64_t handle, const HttpRequest& request) {
+    std::call_once(started_, [this] { Start(); });
+    if (!multi_) {
+        AnswerFailed(handle, HttpFailure::Failed);
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         queued_.push_back({handle, request});
     }
-    std::call_once(started_, [this] { Start(); });
-    if (multi_) curl_->multi_wakeup(Multi(multi_));
+    curl_->multi_wakeup(Multi(multi_));
 }
 
 void DesktopHttp::Run() {
