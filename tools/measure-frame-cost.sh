@@ -19,13 +19,16 @@
 #                      warm: with Mesa's shader cache filled by an earlier run; cold: without it
 #                      (MESA_SHADER_CACHE_DISABLE=true), as at a first launch.
 #   peak memory        the process's peak RSS (GNU time).
-#   memory shares      from /proc/PID/smaps at the FROM present: the Rss of each mapping, files
-#                      sorted by who brings them (our binary and the libraries it links are ours;
-#                      what the GL loads at run time, its shared-memory images and shader cache
-#                      are the GL's), the anonymous memory ([heap] and unnamed mappings) split by
-#                      a heap profile of the same moment (bench/alloc_probe.so in one more run):
-#                      what blocks and mappings our code and libraries hold is ours, the rest of
-#                      the anonymous memory (the GL's blocks and the allocator's slack) the GL's.
+#   memory shares      from /proc/PID/smaps at the FROM present: the Rss of each mapping. Files
+#                      by who brings them: the window's are what bare_gl links (SDL, the C and
+#                      C++ runtimes, X, sound), which any SDL window maps; the GL's the rest of
+#                      what the triangle maps (what the GL loads at run time, its shared-memory
+#                      images, its shader cache); ours whatever else the game maps (our binary,
+#                      the libraries only it uses). The anonymous memory ([heap] and unnamed
+#                      mappings) split by a heap profile of the same moment (bench/alloc_probe.so
+#                      in one more run): what blocks and mappings our code and libraries hold is
+#                      ours, the window libraries' theirs, the rest (the GL's blocks, the
+#                      allocator's slack, thread stacks) the GL's.
 # Then the frames per second and late frames of a scripted visit at the game's default
 # rasterizer threads (tools/measure-session.sh).
 #
@@ -222,8 +225,8 @@ BEGIN {
   printf "- our own memory share: at most %.1f MiB of the three screens (goal at most 20 MiB: %s)\n", most, ok(most <= 20)
 }'
 echo
-echo "Memory shares at the counted stretch's start, MiB of Rss (files: our binary and linked libraries, or what"
-echo "the GL loads; anonymous: held by our code and libraries per the heap profile, or the rest):"
+echo "Memory shares at the counted stretch's start, MiB of Rss (files: ours is what the game maps beyond the"
+echo "triangle, the window's what bare_gl links; anonymous: by who holds it per the heap profile, the GL the rest):"
 echo
 echo "| | ours: files | ours: anonymous | window: files | window: anonymous | GL: files | GL: anonymous and allocator slack |"
 echo "|---|---|---|---|---|---|---|"
