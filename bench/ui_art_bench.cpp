@@ -28,9 +28,8 @@ static void BM_Hand128(benchmark::State& state) {
 }
 BENCHMARK(BM_Hand128)->Unit(benchmark::kMillisecond);
 
-// The skins are painted once per process for the ball anyway; the portrait reuses them.
+// A portrait paints its costume's skin and face parts for itself.
 static void BM_Portrait128(benchmark::State& state) {
-    for (int id = art::kFirstCostume; id <= art::kLastCostume; ++id) art::SharedCostumeTexture(id);
     int id = art::kFirstCostume;
     for (auto _ : state) {
         benchmark::DoNotOptimize(art::CostumePortrait(id, 128));

@@ -13,6 +13,7 @@ packages=(
   fonts-dejavu-core tzdata
   xvfb xauth libgl1-mesa-dri
   xdotool
+  mesa-utils
   desktop-file-utils
   time
   chrony

@@ -45,20 +45,6 @@ std::span<const std::string_view> FacePartsOf(int costumeId) {
 }
 constexpr int kElectroShock = 21;  // its eyes wear the charred skin too
 
-// The caches portraits are painted from are never destroyed: a portrait can still be painting
-// on a painter thread when the program's statics go at exit, and the painters stop after them.
-const engine::Mesh& CachedPart(std::string_view name) {
-    static const auto& parts = *new std::vector<engine::MeshRef>([] {
-        std::vector<engine::MeshRef> all;
-        for (std::string_view n : FacePartNames()) all.push_back(FacePartMesh(n));
-        return all;
-    }());
-    auto names = FacePartNames();
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name) return *parts[i];
-    static const auto& none = *new engine::Mesh;
-    return none;
-}
 const engine::Mesh& CachedEyes() {
     static const auto& eyes = *new engine::MeshRef(EyesMesh());
     return *eyes;
@@ -181,7 +167,9 @@ void DrawMesh(Target& t, const engine::Mesh& mesh, const View& view, Color tint,
 engine::Image CostumePortrait(int costumeId, int pixels) {
     if (costumeId < kFirstCostume || costumeId > kLastCostume) return {};
     pixels = std::max(pixels, 8);
-    const engine::Image& skin = SharedCostumeTexture(costumeId);
+    // The skin and the face parts are made for this portrait and let go with it: the shop paints
+    // each costume's portrait once, and keeping them all would hold megabytes for nothing.
+    const engine::Image skin = MakeCostumeTexture(costumeId);
     // Three samples a pixel each way up to 96 pixels, two above: smooth edges either way.
     const int ss = pixels <= 96 ? 3 : 2;
     const float ballOnImage = 0.31f;  // the ball's radius as a share of the picture
@@ -206,7 +194,7 @@ engine::Image CostumePortrait(int costumeId, int pixels) {
         }
     DrawMesh(target, CachedEyes(), view, Color::White(), costumeId == kElectroShock ? &skin : &CachedEyesTexture());
     DrawMesh(target, CachedBrows(), view, Color{0.55f, 0.55f, 0.55f, 1}, nullptr);
-    for (std::string_view part : FacePartsOf(costumeId)) DrawMesh(target, CachedPart(part), view, Color::White(), nullptr);
+    for (std::string_view part : FacePartsOf(costumeId)) DrawMesh(target, *FacePartMesh(part), view, Color::White(), nullptr);
 
     // Averaged down, over a soft shadow on the ground under the ball.
     engine::Image img(pixels, pixels);

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <memory>
-#include <mutex>
 #include <vector>
 
 #include "engine/math/Mathf.h"
@@ -499,19 +497,6 @@ engine::Image MakeCostumeTexture(int costumeId, int width) {
 std::string_view CostumeTextureName(int costumeId) {
     if (costumeId < kFirstCostume || costumeId > kLastCostume) return {};
     return kSkinNames[static_cast<std::size_t>(costumeId - 1)];
-}
-
-const engine::Image& SharedCostumeTexture(int costumeId) {
-    // Never destroyed: the painter threads, which read these, stop only after the statics made
-    // after them are gone, and a portrait still being painted at exit would read freed skins.
-    static auto& mutex = *new std::mutex;
-    static auto& made = *new std::array<std::unique_ptr<engine::Image>, 22>;
-    static const auto& empty = *new engine::Image;
-    if (costumeId < kFirstCostume || costumeId > kLastCostume) return empty;
-    std::lock_guard lock(mutex);
-    auto& slot = made[static_cast<std::size_t>(costumeId)];
-    if (!slot) slot = std::make_unique<engine::Image>(MakeCostumeTexture(costumeId));
-    return *slot;
 }
 
 engine::Image BasketballTexture(int width) { return MakeCostumeTexture(1, width); }

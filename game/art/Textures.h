@@ -20,9 +20,6 @@ engine::Image MakeCostumeTexture(int costumeId, int width = kBallTextureWidth);
 // The costume manager's field name of a skin ("basketballTex" ... "electroshockTex"); empty
 // for an id outside 1..21.
 std::string_view CostumeTextureName(int costumeId);
-// The skin made once per process at the default size (the first call for an id pays for it).
-// An empty image for an id outside 1..21.
-const engine::Image& SharedCostumeTexture(int costumeId);
 
 // The same skins by name.
 engine::Image BasketballTexture(int width = kBallTextureWidth);

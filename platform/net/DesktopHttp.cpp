@@ -1,8 +1,11 @@
 #include "platform/net/DesktopHttp.h"
 
+#include <dlfcn.h>
+
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include <curl/curl.h>
 
@@ -53,11 +56,72 @@ CURLM* Multi(void* m) { return static_cast<CURLM*>(m); }
 
 }  // namespace
 
-DesktopHttp::DesktopHttp(engine::Engine& engine) : Http(engine) {
-    static const bool started = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    if (!started) engine::Log().error("http: libcurl did not start; every download will fail");
-    multi_ = curl_multi_init();
-    worker_ = std::thread([this] { Run(); });
+// libcurl, loaded at the first download rather than linked: it brings a TLS library or two and
+// Kerberos with it, whose pages (several MiB) a session that downloads nothing should not hold.
+struct CurlLibrary {
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_multi_init) multi_init = nullptr;
+    decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&curl_multi_wakeup) multi_wakeup = nullptr;
+    decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&curl_multi_perform) multi_perform = nullptr;
+    decltype(&curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&curl_multi_poll) multi_poll = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+};
+
+namespace {
+
+// The library started, or nothing (said in the log) when it cannot be loaded or started.
+const CurlLibrary* LoadCurl() {
+    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        engine::Log().error("http: libcurl could not be loaded ({}); every download will fail", dlerror());
+        return nullptr;
+    }
+    static CurlLibrary curl;
+    bool found = true;
+    auto take = [&](auto& function, const char* name) {
+        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+        found = found && function;
+    };
+    take(curl.global_init, "curl_global_init");
+    take(curl.multi_init, "curl_multi_init");
+    take(curl.multi_cleanup, "curl_multi_cleanup");
+    take(curl.multi_wakeup, "curl_multi_wakeup");
+    take(curl.multi_add_handle, "curl_multi_add_handle");
+    take(curl.multi_remove_handle, "curl_multi_remove_handle");
+    take(curl.multi_perform, "curl_multi_perform");
+    take(curl.multi_info_read, "curl_multi_info_read");
+    take(curl.multi_poll, "curl_multi_poll");
+    take(curl.easy_init, "curl_easy_init");
+    take(curl.easy_cleanup, "curl_easy_cleanup");
+    take(curl.easy_setopt, "curl_easy_setopt");
+    take(curl.easy_getinfo, "curl_easy_getinfo");
+    take(curl.easy_strerror, "curl_easy_strerror");
+    if (!found || curl.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+        engine::Log().error("http: libcurl did not start; every download will fail");
+        return nullptr;
+    }
+    return &curl;
+}
+
+}  // namespace
+
+DesktopHttp::DesktopHttp(engine::Engine& engine) : Http(engine) {}
+
+// At the first request: a session that downloads nothing (no catalogue server) never pays for
+// libcurl, the libraries it brings or the worker thread.
+void DesktopHttp::Start() {
+    static const CurlLibrary* const loaded = LoadCurl();
+    curl_ = loaded;
+    multi_ = curl_ ? curl_->multi_init() : nullptr;
+    if (multi_) worker_ = std::thread([this] { Run(); });
 }
 
 DesktopHttp::~DesktopHttp() {
@@ -65,17 +129,22 @@ DesktopHttp::~DesktopHttp() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    if (multi_) curl_multi_wakeup(Multi(multi_));
-    worker_.join();
-    if (multi_) curl_multi_cleanup(Multi(multi_));
+    if (multi_) curl_->multi_wakeup(Multi(multi_));
+    if (worker_.joinable()) worker_.join();
+    if (multi_) curl_->multi_cleanup(Multi(multi_));
 }
 
 void DesktopHttp::Send(std::int64_t handle, const HttpRequest& request) {
+    std::call_once(started_, [this] { Start(); });
+    if (!multi_) {
+        AnswerFailed(handle, HttpFailure::Failed);
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         queued_.push_back({handle, request});
     }
-    if (multi_) curl_multi_wakeup(Multi(multi_));
+    curl_->multi_wakeup(Multi(multi_));
 }
 
 void DesktopHttp::Run() {
@@ -91,33 +160,33 @@ void DesktopHttp::Run() {
             auto t = std::make_unique<Transfer>();
             t->handle = job.handle;
             t->mostBytes = job.request.mostBytes;
-            t->easy = multi_ ? curl_easy_init() : nullptr;
+            t->easy = multi_ ? curl_->easy_init() : nullptr;
             if (!t->easy) {
                 AnswerFailed(job.handle, HttpFailure::Failed);
                 continue;
             }
             CURL* e = t->easy;
-            curl_easy_setopt(e, CURLOPT_URL, job.request.url.c_str());
-            curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-            curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-            curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-            curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(kMostRedirects));
-            curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(job.request.timeoutSeconds * 1000));
-            curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-            curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-            curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job.request.mostBytes));
-            curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Collect);
-            curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-            curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
-            curl_multi_add_handle(Multi(multi_), e);
+            curl_->easy_setopt(e, CURLOPT_URL, job.request.url.c_str());
+            curl_->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+            curl_->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+            curl_->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+            curl_->easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(kMostRedirects));
+            curl_->easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(job.request.timeoutSeconds * 1000));
+            curl_->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+            curl_->easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+            curl_->easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+            curl_->easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job.request.mostBytes));
+            curl_->easy_setopt(e, CURLOPT_WRITEFUNCTION, &Collect);
+            curl_->easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+            curl_->easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
+            curl_->multi_add_handle(Multi(multi_), e);
             running[e] = std::move(t);
         }
         if (!multi_) continue;
         int active = 0;
-        curl_multi_perform(Multi(multi_), &active);
+        curl_->multi_perform(Multi(multi_), &active);
         int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(Multi(multi_), &left)) {
+        while (CURLMsg* message = curl_->multi_info_read(Multi(multi_), &left)) {
             if (message->msg != CURLMSG_DONE) continue;
             auto found = running.find(message->easy_handle);
             if (found == running.end()) continue;
@@ -125,24 +194,24 @@ void DesktopHttp::Run() {
             CURLcode code = message->data.result;
             if (code == CURLE_OK) {
                 long status = 0;
-                curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+                curl_->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
                 AnswerBody(t.handle, t.body);
                 AnswerDone(t.handle, static_cast<int>(status));
             } else {
                 HttpFailure failure = FailureOf(code, t);
                 engine::Log().info("http: request {} failed ({}): {}", t.handle, FailureName(failure),
-                                   t.error[0] ? t.error : curl_easy_strerror(code));
+                                   t.error[0] ? t.error : curl_->easy_strerror(code));
                 AnswerFailed(t.handle, failure);
             }
-            curl_multi_remove_handle(Multi(multi_), t.easy);
-            curl_easy_cleanup(t.easy);
+            curl_->multi_remove_handle(Multi(multi_), t.easy);
+            curl_->easy_cleanup(t.easy);
             running.erase(found);
         }
-        curl_multi_poll(Multi(multi_), nullptr, 0, 1000, nullptr);
+        curl_->multi_poll(Multi(multi_), nullptr, 0, 1000, nullptr);
     }
     for (auto& [easy, t] : running) {
-        curl_multi_remove_handle(Multi(multi_), easy);
-        curl_easy_cleanup(easy);
+        curl_->multi_remove_handle(Multi(multi_), easy);
+        curl_->easy_cleanup(easy);
     }
 }
 

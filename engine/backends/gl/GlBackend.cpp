@@ -265,7 +265,15 @@ struct GlBackend::State {
     GLuint overlayVao = 0, overlayVbo = 0;
     std::size_t dynamicVboBytes = 0, dynamicIboBytes = 0, overlayVboBytes = 0;
     std::uint64_t frame = 0;
+    // Rows turned upside down for upload, and the smaller levels made from them: what a large
+    // picture needed is given back after its upload (the GL keeps its own copy), so the
+    // process does not hold the largest picture's size twice over for the rest of its life.
     std::vector<std::uint8_t> flipped, mip;
+    static constexpr std::size_t kScratchKept = 256 * 1024;
+    void GiveBackLargeScratch() {
+        if (flipped.capacity() > kScratchKept) std::vector<std::uint8_t>().swap(flipped);
+        if (mip.capacity() > kScratchKept) std::vector<std::uint8_t>().swap(mip);
+    }
     std::vector<Texture::Region> regions;
     std::vector<WorldVertex> staging;
     int lastWidth = 0, lastHeight = 0;
@@ -532,6 +540,7 @@ struct GlBackend::State {
         const Image& img = t->Pixels();
         if (resident && !(t->smooth && t->mipmaps) && t->RegionsSince(t->backendVersion, regions)) {
             UploadRegions(img);
+            GiveBackLargeScratch();
             t->backendVersion = t->Version();
             return;
         }
@@ -557,6 +566,7 @@ struct GlBackend::State {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         }
+        GiveBackLargeScratch();
         t->backendVersion = t->Version();
     }
 

@@ -120,7 +120,7 @@ TEST_F(Skins, EachSkinShowsItsCharactersColours) {
 
 TEST_F(Skins, FacesAreOnTheSideThatLooksAtTheCamera) {
     // The smile sits under the eyes at the front and nowhere at the back.
-    const Image& smiley = art::SharedCostumeTexture(3);
+    const Image smiley = art::MakeCostumeTexture(3);
     EXPECT_LT(PixelAt(smiley, {0, -0.36f, 0.93f}).r, 0.5f);
     EXPECT_GT(PixelAt(smiley, {0, -0.36f, -0.93f}).r, 0.9f);
     // The eight ball's white circle is on its face, below the eyes.

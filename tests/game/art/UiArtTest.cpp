@@ -197,7 +197,7 @@ TEST(CostumePortraits, EachShowsItsOwnSkinsColours) {
         ASSERT_EQ(portrait.height, n);
         EXPECT_TRUE(CornersClear(portrait));
         Color seen = Mean(portrait, [](Color c) { return c.a == 1; });
-        Color skin = FacingMean(art::SharedCostumeTexture(id), front);
+        Color skin = FacingMean(art::MakeCostumeTexture(id), front);
         // Shading darkens the ball a little as a whole.
         constexpr float kShading = 0.82f;
         EXPECT_LT(Distance(seen, Color{skin.r * kShading, skin.g * kShading, skin.b * kShading, 1}), 0.1f);
