@@ -328,6 +328,7 @@ void Renderer::Render(float interpolation) {
         }
         CollectWorld(*camera, screen, camPos, camRot);
         SortItems();
+        if (batchWorld_) batcher_.Batch(frame_);
     } else {
         frame_.clearColor = Color::Black();
     }
@@ -408,7 +409,7 @@ void Renderer::CollectWorld(const Camera& camera, Vector2 screen, Vector3 camPos
     }
     for (TextMesh* t : texts_) {
         if (!t->IsActiveAndEnabled() || t->color.a <= 0) continue;
-        const Texture* tex = t->Refresh();
+        const Texture* tex = t->Refresh(textPictures_);
         if (!tex) continue;
         Vector2 size = t->WorldSize();
         int a = static_cast<int>(t->anchor);

@@ -12,6 +12,8 @@
 #include "engine/render/Overlay2D.h"
 #include "engine/render/OverlayAtlas.h"
 #include "engine/render/RenderBackend.h"
+#include "engine/render/TextMesh.h"
+#include "engine/render/WorldBatcher.h"
 
 namespace engine {
 
@@ -62,6 +64,10 @@ public:
     // one draw call (on by default; off, each texture is its own batch, as for comparisons).
     void SetOverlayAtlas(bool on) { useAtlas_ = on; }
     const OverlayAtlas& GetOverlayAtlas() const { return atlas_; }
+
+    // World items that look the same are drawn in one call (on by default; off, each mesh, line,
+    // sprite and text is an item of its own, as tests that look at single items want).
+    void SetWorldBatching(bool on) { batchWorld_ = on; }
 
     void AddOverlayProvider(OverlayProvider* provider);
     void RemoveOverlayProvider(OverlayProvider* provider);
@@ -120,6 +126,9 @@ private:
     std::vector<OverlayProvider*> overlays_;
     OverlayAtlas atlas_;
     bool useAtlas_ = true;
+    WorldBatcher batcher_;
+    TextPictures textPictures_;
+    bool batchWorld_ = true;
     MeshRef quad_;
     TextureRef softDot_;
 };

@@ -789,7 +789,7 @@ void GlBackend::Draw(const RenderFrame& f) {
         float identityNormal[9];
         identity.NormalMatrix(identityNormal);
         for (const DrawItem& item : f.items) {
-            bool lit = item.kind == ShaderKind::Lit || item.kind == ShaderKind::TransparentLit;
+            const bool lit = item.Lit();
             const ProgramId program = item.texture ? kWorld : kWorldPlain;
             const Program& p = s.Get(program);
             if (&p != current || wide != static_cast<int>(item.wide)) {
@@ -811,9 +811,10 @@ void GlBackend::Draw(const RenderFrame& f) {
                 litSet = lit;
                 glUniform1i(p.lit, lit);
             }
-            const BlendId want = item.kind == ShaderKind::Additive
-                                     ? kAdditive
-                                     : (item.queue >= kQueueTransparent ? kBlended : kOpaque);
+            const Blending blending = item.Blend();
+            const BlendId want = blending == Blending::Additive ? kAdditive
+                                 : blending == Blending::Alpha  ? kBlended
+                                                                : kOpaque;
             if (want != blend) {
                 blend = want;
                 State::ApplyWorldBlend(want);

@@ -38,6 +38,7 @@ TEST(HeadlessRenderer, CountsOneDrawCallPerVisibleThing) {
     Simulation sim;
     auto parts = render_test::BuildTestScene(sim.GetScene());
     auto& renderer = sim.GetEngine().SystemOf<Renderer>();
+    renderer.SetWorldBatching(false);  // the ball and the hoop look alike: batched, they are one call
     sim.Step();
     // Ball, hoop, water, laser, one particle system, one text.
     EXPECT_EQ(renderer.DrawCallCount(), 6);
@@ -69,6 +70,7 @@ TEST(HeadlessRenderer, LeavesOutMeshesWhollyOutsideTheView) {
         auto parts = render_test::BuildTestScene(sim.GetScene());
         parts.ball->GetTransform().SetPosition(c.position);
         parts.ball->GetTransform().SetLocalScale({c.scale, c.scale, c.scale});
+        sim.GetEngine().SystemOf<Renderer>().SetWorldBatching(false);  // to find the ball's own item
         sim.Step();
         const Mesh* ball = parts.ball->GetComponent<MeshRenderer>()->SharedMesh().get();
         bool drawn = false;
