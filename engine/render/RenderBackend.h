@@ -18,7 +18,7 @@ namespace engine {
 
 struct WorldVertex {
     float position[3];
-    float normal[3];
+    float normal[3];  // none (all zero): drawn unlit, as an unlit item merged with lit ones is
     float uv[2];
     float color[4];
 };

@@ -9,7 +9,9 @@ namespace {
 constexpr float kFar = std::numeric_limits<float>::max();
 constexpr std::uint32_t kEnd = ~0u;
 
-void Bake(WorldVertex& v, Color c) {
+// The item's colour into the vertex's, and no normal for an unlit item.
+void Bake(WorldVertex& v, Color c, bool lit) {
+    if (!lit) v.normal[0] = v.normal[1] = v.normal[2] = 0;
     v.color[0] *= c.r;
     v.color[1] *= c.g;
     v.color[2] *= c.b;
@@ -60,7 +62,7 @@ void WorldBatcher::Batch(RenderFrame& frame) {
         // screen, so it can share a group with what goes on into the bars, and the other way.
         const bool inside = rect.x0 >= -1 && rect.x1 <= 1 && rect.y0 >= -1 && rect.y1 <= 1;
         const Reach reach = inside ? Reach::Either : item.wide ? Reach::Whole : Reach::Picture;
-        const Look look{item.texture, item.Lit(), blend, blend == Blending::Opaque ? item.queue : 0};
+        const Look look{item.texture, blend, blend == Blending::Opaque ? item.queue : 0};
         auto joins = [&](const Group& g) {
             return g.look == look && (g.reach == reach || g.reach == Reach::Either || reach == Reach::Either);
         };
@@ -87,8 +89,9 @@ void WorldBatcher::Batch(RenderFrame& frame) {
             into->tail = i;
             ++into->count;
             if (into->reach == Reach::Either) into->reach = reach;
+            into->lit = into->lit || item.Lit();
         } else {
-            groups_.push_back({look, reach, i, i, 1});
+            groups_.push_back({look, reach, item.Lit(), i, i, 1});
         }
         if (blend == Blending::Opaque) firstBlendedGroup = groups_.size();
     }
@@ -114,6 +117,8 @@ void WorldBatcher::Emit(RenderFrame& frame, const Group& group) {
     const DrawItem& first = items[group.head];
     DrawItem merged;
     merged.kind = first.kind;
+    if (group.lit && !first.Lit())
+        merged.kind = first.kind == ShaderKind::Unlit ? ShaderKind::Lit : ShaderKind::TransparentLit;
     merged.texture = first.texture;
     merged.depth = first.depth;
     merged.queue = first.queue;
@@ -126,8 +131,8 @@ void WorldBatcher::Emit(RenderFrame& frame, const Group& group) {
             // As the world program moves a mesh's vertices: positions by the model matrix,
             // normals by its inverse transpose (the program normalises them).
             const Mesh& m = *item.mesh;
-            float nm[9];
-            item.model.NormalMatrix(nm);
+            float nm[9] = {};  // unlit: no normal
+            if (item.Lit()) item.model.NormalMatrix(nm);
             for (std::size_t v = 0; v < m.positions.size(); ++v) {
                 const Vector3 p = item.model.MultiplyPoint(m.positions[v]);
                 const Vector3 q = v < m.normals.size() ? m.normals[v] : Vector3::Up();
@@ -151,7 +156,7 @@ void WorldBatcher::Emit(RenderFrame& frame, const Group& group) {
             verts.reserve(verts.size() + (hi - lo + 1));
             for (std::uint32_t v = lo; v <= hi; ++v) {
                 verts.push_back(verts[v]);
-                Bake(verts.back(), item.color);
+                Bake(verts.back(), item.color, item.Lit());
             }
             for (std::uint32_t k = 0; k < item.indexCount; ++k) idx.push_back(idx[item.firstIndex + k] - lo + base);
         }

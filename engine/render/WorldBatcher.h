@@ -1,5 +1,5 @@
-// Fewer draw calls for the world: the frame's items that look the same (one texture, lit or
-// not, one blending, one queue, in the picture or over the whole screen) become one item over
+// Fewer draw calls for the world: the frame's items that look the same (one texture, one
+// blending, one queue, in the picture or over the whole screen) become one item over
 // the frame's dynamic geometry, their vertices moved into world space and their colours baked
 // into the vertex colours, so the picture stays as it was. Opaque items merge freely (the depth
 // test decides what shows); a group keeps the place of its first member, the nearest one when
@@ -31,9 +31,10 @@ private:
     // Drawn in the picture only, over the whole screen, or either way for what lies wholly
     // inside the picture (it lands on the same pixels both ways).
     enum class Reach { Picture, Whole, Either };
+    // Lit and unlit items share a look: an unlit one's vertices get no normal, which the world
+    // program draws unlit.
     struct Look {
         const Texture* texture;
-        bool lit;
         Blending blend;
         int queue;  // opaque items only: blended ones keep their order by their place on the screen
         bool operator==(const Look&) const = default;
@@ -41,6 +42,7 @@ private:
     struct Group {
         Look look;
         Reach reach;
+        bool lit;  // some member is
         std::uint32_t head, tail, count;  // members: items chained through next_
     };
     bool Covers(const Group& group, const Rect& rect) const;

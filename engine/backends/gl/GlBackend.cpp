@@ -46,7 +46,7 @@ void main() {
     vUv = aUv;
     vColor = aColor;
     gl_Position = uViewProj * world;
-    if (!uLit) {
+    if (!uLit || dot(aNormal, aNormal) == 0.0) {  // no normal: an unlit item among lit ones
         vDiffuse = vec3(1.0);
         vSpecular = vec3(0.0);
         return;
