@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,9 @@ public:
     // Draw calls of the last frame (world items plus overlay batches), headless too.
     int DrawCallCount() const { return lastDrawCalls_; }
     const RenderFrame& LastFrame() const { return frame_; }
+    // The last frame's world draws, one line each (mesh or "merged", kind, texture, queue,
+    // depth, indices, whether it goes into the bars), for finding where draw calls go.
+    std::string DescribeWorldDraws() const;
     RenderBackend& Backend() { return *backend_; }
     // Whether frames are shown anywhere (false headless).
     bool Presents() const { return backend_->Presents(); }

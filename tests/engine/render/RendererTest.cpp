@@ -149,6 +149,20 @@ TEST(HeadlessRenderer, TextIsRasterisedOnlyWhenItChanges) {
     EXPECT_GT(label.WorldSize().x, oneLine);
 }
 
+TEST(TextPictures, TextsShowingTheSameWordsInOneFontShareAPicture) {
+    TextPictures pictures;
+    TextMesh a("?"), b("?"), other("!"), bigger("?");
+    bigger.fontPixels = 96;
+    const Texture* shared = a.Refresh(pictures);
+    EXPECT_EQ(b.Refresh(pictures), shared) << "one picture for both, so they can be drawn together";
+    EXPECT_NE(other.Refresh(pictures), shared);
+    EXPECT_NE(bigger.Refresh(pictures), shared);
+    a.text = "?!";
+    EXPECT_NE(a.Refresh(pictures), shared);
+    EXPECT_EQ(b.Refresh(pictures), shared) << "another text's change leaves this one's picture as it was";
+    EXPECT_EQ(b.RasterCount(), 1);
+}
+
 TEST(HeadlessRenderer, CaptureIsTheScreenInTheBackgroundColour) {
     Simulation sim;
     auto parts = render_test::BuildTestScene(sim.GetScene());
