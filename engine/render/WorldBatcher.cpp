@@ -53,6 +53,10 @@ void WorldBatcher::Batch(RenderFrame& frame) {
     next_.assign(n, kEnd);
     rects_.resize(n);
     std::size_t firstBlendedGroup = 0;
+    // A picture that fills the screen has no bars: drawn over the whole screen or in the
+    // picture, everything lands on the same pixels.
+    const bool bars = frame.viewport[0] != 0 || frame.viewport[1] != 0 || frame.viewport[2] != frame.screenWidth ||
+                      frame.viewport[3] != frame.screenHeight;
     for (std::uint32_t i = 0; i < n; ++i) {
         const DrawItem& item = items[i];
         const Rect rect = RectOf(frame, item);
@@ -61,7 +65,7 @@ void WorldBatcher::Batch(RenderFrame& frame) {
         // An item wholly inside the picture lands on the same pixels drawn over the whole
         // screen, so it can share a group with what goes on into the bars, and the other way.
         const bool inside = rect.x0 >= -1 && rect.x1 <= 1 && rect.y0 >= -1 && rect.y1 <= 1;
-        const Reach reach = inside ? Reach::Either : item.wide ? Reach::Whole : Reach::Picture;
+        const Reach reach = inside || !bars ? Reach::Either : item.wide ? Reach::Whole : Reach::Picture;
         const Look look{item.texture, blend, blend == Blending::Opaque ? item.queue : 0};
         auto joins = [&](const Group& g) {
             return g.look == look && (g.reach == reach || g.reach == Reach::Either || reach == Reach::Either);

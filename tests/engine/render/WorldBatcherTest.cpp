@@ -4,6 +4,7 @@
 // x and y are where it lands in the picture (-1..1).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -25,9 +26,17 @@ MeshRef Triangle(float x, float y, float size = 0.1f) {
     return m;
 }
 
+// A picture with bars above and below it, unless the test takes them away.
 struct Frame {
     RenderFrame frame;
     std::vector<MeshRef> meshes;
+
+    Frame() {
+        frame.screenWidth = 100;
+        frame.screenHeight = 200;
+        const int picture[4] = {0, 25, 100, 150};
+        std::copy(picture, picture + 4, frame.viewport);
+    }
 
     DrawItem& Add(MeshRef mesh, ShaderKind kind = ShaderKind::Lit, const Texture* texture = nullptr) {
         DrawItem d;
@@ -132,6 +141,7 @@ TEST(WorldBatcher, WhatReachesIntoTheBarsMergesOnlyWithWhatFitsThePicture) {
         float xB;  // the second one's place: 0.95 sticks out of the picture
         bool wideB;
         std::size_t draws;
+        bool bars = true;
     };
     const Case cases[] = {
         {"neither goes into the bars", false, 0.5f, false, 1},
@@ -139,10 +149,15 @@ TEST(WorldBatcher, WhatReachesIntoTheBarsMergesOnlyWithWhatFitsThePicture) {
         {"into the bars, and one cut at the picture's edge", true, 0.95f, false, 2},
         {"both cut at the edge", false, 0.95f, false, 1},
         {"both into the bars", true, 0.95f, true, 1},
+        {"a picture without bars", true, 0.95f, false, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Frame f;
+        if (!c.bars) {
+            const int whole[4] = {0, 0, 100, 200};
+            std::copy(whole, whole + 4, f.frame.viewport);
+        }
         f.Add(Triangle(-0.95f, 0)).wide = c.wideA;
         f.Add(Triangle(c.xB, 0)).wide = c.wideB;
         const std::vector<DrawItem>& out = f.Batched();
