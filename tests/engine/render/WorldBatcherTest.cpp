@@ -63,12 +63,11 @@ struct Frame {
 
 TEST(WorldBatcher, AMergedItemHoldsItsMembersInWorldSpaceInTheirColours) {
     Frame f;
+    const Matrix4 aModel = Matrix4::TRS({0.5f, 0.25f, 0}, Quaternion::Euler(0, 0, 90), {2, 2, 2});
     DrawItem& a = f.Add(Triangle(0, 0));
-    a.model = Matrix4::TRS({0.5f, 0.25f, 0}, Quaternion::Euler(0, 0, 90), {2, 2, 2});
+    a.model = aModel;
     a.color = {0.5f, 1, 1, 1};
-    DrawItem& b = f.Add(Triangle(-0.5f, 0));
-    b.color = {1, 1, 1, 0.5f};
-    const Matrix4 aModel = a.model;
+    f.Add(Triangle(-0.5f, 0)).color = {1, 1, 1, 0.5f};
     const std::vector<DrawItem>& out = f.Batched();
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].mesh, nullptr);
