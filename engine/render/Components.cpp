@@ -90,7 +90,19 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world, Vector2 screen) const {
     return {r.x + v.x * r.width, r.y + v.y * r.height, v.z};
 }
 
-const Texture* TextMesh::Refresh() {
+TextureRef TextPictures::Get(const std::string& text, const TextStyle& style) {
+    std::erase_if(entries_, [](const Entry& e) { return e.picture.expired(); });
+    for (const Entry& e : entries_)
+        if (e.text == text && e.bold == style.bold && e.pixels == style.sizePixels && e.outline == style.outlinePixels &&
+            e.outlineColor == style.outlineColor)
+            return e.picture.lock();
+    auto picture = std::make_shared<Texture>(RasterizeText(text, style), "TextMesh");
+    picture->repeat = false;
+    entries_.push_back({text, style.bold, style.sizePixels, style.outlinePixels, style.outlineColor, picture});
+    return picture;
+}
+
+const Texture* TextMesh::Refresh(TextPictures& pictures) {
     if (text.empty()) return nullptr;
     if (!texture_ || text != rasterText_ || bold != rasterBold_ || fontPixels != rasterPixels_ ||
         outlinePixels != rasterOutline_ || !(outlineColor == rasterOutlineColor_)) {
@@ -100,12 +112,7 @@ const Texture* TextMesh::Refresh() {
         style.outlinePixels = outlinePixels;
         style.outlineColor = outlineColor;
         style.align = TextAlign::Center;
-        Image img = RasterizeText(text, style);
-        if (!texture_)
-            texture_ = std::make_shared<Texture>(std::move(img), "TextMesh");
-        else
-            texture_->SetPixels(std::move(img));
-        texture_->repeat = false;
+        texture_ = pictures.Get(text, style);
         rasterText_ = text;
         rasterBold_ = bold;
         rasterPixels_ = fontPixels;

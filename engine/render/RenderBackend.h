@@ -18,10 +18,13 @@ namespace engine {
 
 struct WorldVertex {
     float position[3];
-    float normal[3];
+    float normal[3];  // none (all zero): drawn unlit, as an unlit item merged with lit ones is
     float uv[2];
     float color[4];
 };
+
+// How a world item is blended with what is behind it.
+enum class Blending { Opaque, Alpha, Additive };
 
 struct DrawItem {
     const Mesh* mesh = nullptr;  // a shared mesh, or nullptr for a range of the frame's dynamic geometry
@@ -36,6 +39,13 @@ struct DrawItem {
     // Drawn over the whole screen (RenderFrame::wideViewProjection) rather than in the picture:
     // it goes on into the letterbox bars around it.
     bool wide = false;
+
+    // Lit by the light (the rest show their colour as it is).
+    bool Lit() const { return kind == ShaderKind::Lit || kind == ShaderKind::TransparentLit; }
+    Blending Blend() const {
+        if (kind == ShaderKind::Additive) return Blending::Additive;
+        return queue >= kQueueTransparent ? Blending::Alpha : Blending::Opaque;
+    }
 };
 
 struct OverlayVertex {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
@@ -329,6 +330,7 @@ void Renderer::Render(float interpolation) {
         }
         CollectWorld(*camera, screen, camPos, camRot);
         SortItems();
+        if (batchWorld_) batcher_.Batch(frame_);
     } else {
         frame_.clearColor = Color::Black();
     }
@@ -409,7 +411,7 @@ void Renderer::CollectWorld(const Camera& camera, Vector2 screen, Vector3 camPos
     }
     for (TextMesh* t : texts_) {
         if (!t->IsActiveAndEnabled() || t->color.a <= 0) continue;
-        const Texture* tex = t->Refresh();
+        const Texture* tex = t->Refresh(textPictures_);
         if (!tex) continue;
         Vector2 size = t->WorldSize();
         int a = static_cast<int>(t->anchor);
@@ -535,6 +537,20 @@ void Renderer::CollectOverlay(const Camera* camera, Vector2 screen) {
         }
     }
     for (std::size_t i = 0; i < overlays_.size(); ++i) overlays_[i]->DrawOverlay(collector);
+}
+
+std::string Renderer::DescribeWorldDraws() const {
+    static constexpr const char* kKinds[] = {"lit", "unlit", "transparent", "transparent lit", "additive"};
+    std::string out;
+    for (const DrawItem& d : frame_.items) {
+        char line[256];
+        std::snprintf(line, sizeof line, "%-12s %-15s texture %-14s queue %d depth %.2f indices %u%s\n",
+                      d.mesh ? d.mesh->name.c_str() : "merged", kKinds[static_cast<int>(d.kind)],
+                      d.texture ? d.texture->Name().c_str() : "-", d.queue, static_cast<double>(d.depth), d.indexCount,
+                      d.wide ? " into the bars" : "");
+        out += line;
+    }
+    return out;
 }
 
 Image Renderer::CaptureScreen() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "engine/render/Overlay2D.h"
 #include "engine/render/OverlayAtlas.h"
 #include "engine/render/RenderBackend.h"
+#include "engine/render/TextMesh.h"
+#include "engine/render/WorldBatcher.h"
 
 namespace engine {
 
@@ -40,6 +43,9 @@ public:
     // Draw calls of the last frame (world items plus overlay batches), headless too.
     int DrawCallCount() const { return lastDrawCalls_; }
     const RenderFrame& LastFrame() const { return frame_; }
+    // The last frame's world draws, one line each (mesh or "merged", kind, texture, queue,
+    // depth, indices, whether it goes into the bars), for finding where draw calls go.
+    std::string DescribeWorldDraws() const;
     RenderBackend& Backend() { return *backend_; }
     // Whether frames are shown anywhere (false headless).
     bool Presents() const { return backend_->Presents(); }
@@ -62,6 +68,10 @@ public:
     // one draw call (on by default; off, each texture is its own batch, as for comparisons).
     void SetOverlayAtlas(bool on) { useAtlas_ = on; }
     const OverlayAtlas& GetOverlayAtlas() const { return atlas_; }
+
+    // World items that look the same are drawn in one call (on by default; off, each mesh, line,
+    // sprite and text is an item of its own, as tests that look at single items want).
+    void SetWorldBatching(bool on) { batchWorld_ = on; }
 
     void AddOverlayProvider(OverlayProvider* provider);
     void RemoveOverlayProvider(OverlayProvider* provider);
@@ -120,6 +130,9 @@ private:
     std::vector<OverlayProvider*> overlays_;
     OverlayAtlas atlas_;
     bool useAtlas_ = true;
+    WorldBatcher batcher_;
+    TextPictures textPictures_;
+    bool batchWorld_ = true;
     MeshRef quad_;
     TextureRef softDot_;
 };

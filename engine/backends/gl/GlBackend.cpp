@@ -46,7 +46,7 @@ void main() {
     vUv = aUv;
     vColor = aColor;
     gl_Position = uViewProj * world;
-    if (!uLit) {
+    if (!uLit || dot(aNormal, aNormal) == 0.0) {  // no normal: an unlit item among lit ones
         vDiffuse = vec3(1.0);
         vSpecular = vec3(0.0);
         return;
@@ -207,6 +207,29 @@ constexpr Look kLooksAhead[] = {
     {kWorld, kBlended, Sampler(true, false, false, false)},
 };
 
+// The values one of a program's uniforms holds, as last sent: the same value is not sent again
+// (software GL checks and copies each one it is given). Nothing is held at first.
+template <int N>
+struct SentValue {
+    float held[N];
+    bool any = false;
+    // Whether `v` differs from what is held; it is held from now on.
+    bool Differs(const float* v) {
+        if (any && std::equal(v, v + N, held)) return false;
+        std::copy(v, v + N, held);
+        any = true;
+        return true;
+    }
+};
+
+// The world programs' uniforms that are set per frame or per item.
+struct SentUniforms {
+    SentValue<16> viewProj, model;
+    SentValue<4> color;
+    SentValue<3> toLight, lightColor, ambient, cameraPos;
+    SentValue<1> lit;
+};
+
 struct Resident {
     const void* owner = nullptr;
     std::uint64_t lastFrame = 0;
@@ -258,6 +281,7 @@ void SetupOverlayAttributes() {
 struct GlBackend::State {
     GlBackendConfig config;
     Program programs[kProgramCount];
+    SentUniforms sent[kProgramCount];
     std::unordered_map<GLuint, Resident> textures;
     std::unordered_map<GLuint, Resident> meshes;
     GLuint white = 0;
@@ -794,54 +818,57 @@ void GlBackend::Draw(const RenderFrame& f) {
         const Program* current = nullptr;
         int blend = -1;  // none set yet this frame
         int wide = -1;
-        int litSet = -1;  // uLit of the current program
         const Matrix4 identity;
-        float identityNormal[9];
-        identity.NormalMatrix(identityNormal);
+        const float toLight[3] = {f.toLight.x, f.toLight.y, f.toLight.z};
+        const float lightColor[3] = {f.lightColor.r, f.lightColor.g, f.lightColor.b};
+        const float ambient[3] = {f.ambientColor.r, f.ambientColor.g, f.ambientColor.b};
+        const float cameraPos[3] = {f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z};
         for (const DrawItem& item : f.items) {
-            bool lit = item.kind == ShaderKind::Lit || item.kind == ShaderKind::TransparentLit;
             const ProgramId program = item.texture ? kWorld : kWorldPlain;
             const Program& p = s.Get(program);
+            SentUniforms& sent = s.sent[program];
             if (&p != current || wide != static_cast<int>(item.wide)) {
                 if (wide != static_cast<int>(item.wide)) {
                     if (item.wide) glViewport(0, 0, f.screenWidth, f.screenHeight);
                     else glViewport(f.viewport[0], f.viewport[1], f.viewport[2], f.viewport[3]);
                 }
+                if (&p != current) glUseProgram(p.id);
                 current = &p;
                 wide = item.wide;
-                litSet = -1;
-                glUseProgram(p.id);
-                glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, (item.wide ? f.wideViewProjection : f.viewProjection).m);
-                glUniform3f(p.toLight, f.toLight.x, f.toLight.y, f.toLight.z);
-                glUniform3f(p.lightColor, f.lightColor.r, f.lightColor.g, f.lightColor.b);
-                glUniform3f(p.ambient, f.ambientColor.r, f.ambientColor.g, f.ambientColor.b);
-                glUniform3f(p.cameraPos, f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
+                const Matrix4& viewProj = item.wide ? f.wideViewProjection : f.viewProjection;
+                if (sent.viewProj.Differs(viewProj.m)) glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.m);
+                if (sent.toLight.Differs(toLight)) glUniform3fv(p.toLight, 1, toLight);
+                if (sent.lightColor.Differs(lightColor)) glUniform3fv(p.lightColor, 1, lightColor);
+                if (sent.ambient.Differs(ambient)) glUniform3fv(p.ambient, 1, ambient);
+                if (sent.cameraPos.Differs(cameraPos)) glUniform3fv(p.cameraPos, 1, cameraPos);
             }
-            if (litSet != static_cast<int>(lit)) {
-                litSet = lit;
-                glUniform1i(p.lit, lit);
-            }
-            const BlendId want = item.kind == ShaderKind::Additive
-                                     ? kAdditive
-                                     : (item.queue >= kQueueTransparent ? kBlended : kOpaque);
+            const float lit = item.Lit() ? 1 : 0;
+            if (sent.lit.Differs(&lit)) glUniform1i(p.lit, item.Lit());
+            const Blending blending = item.Blend();
+            const BlendId want = blending == Blending::Additive ? kAdditive
+                                 : blending == Blending::Alpha  ? kBlended
+                                                                : kOpaque;
             if (want != blend) {
                 blend = want;
                 State::ApplyWorldBlend(want);
             }
             const Look look{program, want, item.texture ? SamplerOf(item.texture) : kNoSampler};
             const auto firstDraw = s.NoteLook(look);
-            glUniform4f(p.color, item.color.r, item.color.g, item.color.b, item.color.a);
+            const float color[4] = {item.color.r, item.color.g, item.color.b, item.color.a};
+            if (sent.color.Differs(color)) glUniform4fv(p.color, 1, color);
             if (item.texture) s.Bind(item.texture);
-            if (item.mesh) {
-                glUniformMatrix4fv(p.model, 1, GL_FALSE, item.model.m);
+            // Dynamic geometry is built in world space.
+            const Matrix4& model = item.mesh ? item.model : identity;
+            if (sent.model.Differs(model.m)) {
+                glUniformMatrix4fv(p.model, 1, GL_FALSE, model.m);
                 float nm[9];
-                item.model.NormalMatrix(nm);
+                model.NormalMatrix(nm);
                 glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, nm);
+            }
+            if (item.mesh) {
                 GLsizei count = s.BindMesh(item.mesh);
                 glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
             } else {
-                glUniformMatrix4fv(p.model, 1, GL_FALSE, identity.m);
-                glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, identityNormal);
                 glBindVertexArray(s.dynamicVao);
                 glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.indexCount), GL_UNSIGNED_INT,
                                reinterpret_cast<void*>(static_cast<std::uintptr_t>(item.firstIndex) * 4));

@@ -38,6 +38,7 @@ TEST(HeadlessRenderer, CountsOneDrawCallPerVisibleThing) {
     Simulation sim;
     auto parts = render_test::BuildTestScene(sim.GetScene());
     auto& renderer = sim.GetEngine().SystemOf<Renderer>();
+    renderer.SetWorldBatching(false);  // the ball and the hoop look alike: batched, they are one call
     sim.Step();
     // Ball, hoop, water, laser, one particle system, one text.
     EXPECT_EQ(renderer.DrawCallCount(), 6);
@@ -69,6 +70,7 @@ TEST(HeadlessRenderer, LeavesOutMeshesWhollyOutsideTheView) {
         auto parts = render_test::BuildTestScene(sim.GetScene());
         parts.ball->GetTransform().SetPosition(c.position);
         parts.ball->GetTransform().SetLocalScale({c.scale, c.scale, c.scale});
+        sim.GetEngine().SystemOf<Renderer>().SetWorldBatching(false);  // to find the ball's own item
         sim.Step();
         const Mesh* ball = parts.ball->GetComponent<MeshRenderer>()->SharedMesh().get();
         bool drawn = false;
@@ -145,6 +147,20 @@ TEST(HeadlessRenderer, TextIsRasterisedOnlyWhenItChanges) {
     sim.Step();
     EXPECT_EQ(label.RasterCount(), 2);
     EXPECT_GT(label.WorldSize().x, oneLine);
+}
+
+TEST(TextPictures, TextsShowingTheSameWordsInOneFontShareAPicture) {
+    TextPictures pictures;
+    TextMesh a("?"), b("?"), other("!"), bigger("?");
+    bigger.fontPixels = 96;
+    const Texture* shared = a.Refresh(pictures);
+    EXPECT_EQ(b.Refresh(pictures), shared) << "one picture for both, so they can be drawn together";
+    EXPECT_NE(other.Refresh(pictures), shared);
+    EXPECT_NE(bigger.Refresh(pictures), shared);
+    a.text = "?!";
+    EXPECT_NE(a.Refresh(pictures), shared);
+    EXPECT_EQ(b.Refresh(pictures), shared) << "another text's change leaves this one's picture as it was";
+    EXPECT_EQ(b.RasterCount(), 1);
 }
 
 TEST(HeadlessRenderer, CaptureIsTheScreenInTheBackgroundColour) {

@@ -56,6 +56,7 @@ TEST(CameraFraming, OnlyTheWaterAndItsLeavesGoOnIntoTheBars) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y);
         HeadlessGame g = GameOn(c.screen);
+        g.Engine().SystemOf<engine::Renderer>().SetWorldBatching(false);  // each mesh its own item
         g.StartRun();
         std::set<std::string> wide;
         bool ballDrawn = false;
