@@ -62,6 +62,10 @@ public:
     // one draw call (on by default; off, each texture is its own batch, as for comparisons).
     void SetOverlayAtlas(bool on) { useAtlas_ = on; }
     const OverlayAtlas& GetOverlayAtlas() const { return atlas_; }
+    // The overlay's untextured quads at full alpha hide what lies under them (the world, the
+    // quads below) from being shaded there (RenderFrame::overlayOccluders); on by default, off
+    // for comparisons. The picture is the same either way.
+    void SetOverlayOccluders(bool on) { useOccluders_ = on; }
 
     void AddOverlayProvider(OverlayProvider* provider);
     void RemoveOverlayProvider(OverlayProvider* provider);
@@ -120,6 +124,7 @@ private:
     std::vector<OverlayProvider*> overlays_;
     OverlayAtlas atlas_;
     bool useAtlas_ = true;
+    bool useOccluders_ = true;
     MeshRef quad_;
     TextureRef softDot_;
 };
