@@ -539,6 +539,9 @@ private:
     }
 
     void LogFrameSteadiness() const {
+        // (a replay's frames are the recorded ones: what was shaded in them is the same again)
+        OverdrawTally::Log(("from frame " + std::to_string(measured_.fromFrame + 1)).c_str(), overdraw_.stretch,
+                           overdraw_.stretchFrames);
         if (!window_ || replaying_) return;
         std::int64_t frames = sim_->FrameCount() - measured_.fromFrame;
         double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - measured_.wallFrom).count();
@@ -551,8 +554,6 @@ private:
         engine::Log().info("window: from frame {}, {:.1f} frames per second and {:.2f} CPU cores over {:.1f} s",
                            measured_.fromFrame + 1, wall > 0 ? static_cast<double>(frames) / wall : 0,
                            wall > 0 ? cpu / wall : 0, wall);
-        OverdrawTally::Log(("from frame " + std::to_string(measured_.fromFrame + 1)).c_str(), overdraw_.stretch,
-                           overdraw_.stretchFrames);
     }
 
     // The figures a recording ends with and a replay is checked against.

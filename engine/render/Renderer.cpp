@@ -554,20 +554,22 @@ void Renderer::CollectMeshes(const Camera& camera, Vector2 screen, Vector3 camPo
 
 void Renderer::SortItems() {
     auto& items = frame_.items;
-    auto firstBlended = std::partition(items.begin(), items.end(), [](const DrawItem& d) {
+    auto firstBlended = std::stable_partition(items.begin(), items.end(), [](const DrawItem& d) {
         return d.queue < kQueueTransparent;
     });
-    // Opaque: grouped by shader to save program switches, and near to far within a shader so
-    // the depth test rejects what is hidden behind nearer objects before it is shaded (software
-    // GL pays for every shaded pixel). Blended: far to near.
+    // Opaque: near to far, so that the depth test turns away what nearer things hide before it is
+    // shaded (software GL pays for every shaded pixel). Items at one depth (the parts of one
+    // object, or a batch and its instances) go by look, kind then texture then mesh, so that
+    // one look's draws follow each other.
     std::sort(items.begin(), firstBlended, [](const DrawItem& a, const DrawItem& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
-        if (a.kind != b.kind) return a.kind < b.kind;
         if (a.depth != b.depth) return a.depth < b.depth;
+        if (a.kind != b.kind) return a.kind < b.kind;
         if (a.texture != b.texture) return a.texture < b.texture;
         return a.mesh < b.mesh;
     });
-    std::sort(firstBlended, items.end(), [](const DrawItem& a, const DrawItem& b) {
+    // Blended: far to near, each over what is behind it; at one depth in the order collected.
+    std::stable_sort(firstBlended, items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
         return a.depth > b.depth;
     });

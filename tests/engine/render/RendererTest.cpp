@@ -4,6 +4,7 @@
 
 #include "TestScene.h"
 #include "engine/core/Simulation.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 
@@ -100,6 +101,54 @@ TEST(HeadlessRenderer, DrawsOpaqueFirstThenBlendedFarToNear) {
             EXPECT_FALSE(blended) << "an opaque item after a blended one";
         }
     }
+}
+
+// Opaque things go nearest first whatever their look, so that the depth test spares what they
+// hide; at one depth a look's draws follow each other (kind, then texture). Blended things go
+// farthest first, and two at one depth in the order they were made.
+TEST(HeadlessRenderer, SortsOpaqueNearToFarAndBlendedFarToNear) {
+    Simulation sim;
+    Scene& scene = sim.GetScene();
+    scene.CreateObject("Camera").AddComponent<Camera>();  // at the origin, looking along +z
+    auto texture = std::make_shared<Texture>(Image(2, 2, Color::White()));
+    struct Opaque {
+        ShaderKind kind;
+        bool textured;
+        float z;
+    };
+    const Opaque made[] = {{ShaderKind::Lit, false, 30},  {ShaderKind::Unlit, false, 10}, {ShaderKind::Lit, true, 10},
+                           {ShaderKind::Lit, false, 10},  {ShaderKind::Unlit, false, 20}, {ShaderKind::Unlit, true, 5}};
+    for (const Opaque& o : made) {
+        auto material = MakeMaterial(o.kind);
+        if (o.textured) material->SetMainTexture(texture);
+        auto& object = scene.CreateObject("Box");
+        object.GetTransform().SetPosition({0, 0, o.z});
+        object.AddComponent<MeshRenderer>(meshes::Box({1, 1, 1}), material);
+    }
+    struct Blended {
+        float z, red;  // the red tells them apart
+    };
+    for (const Blended& b : {Blended{10, 0.1f}, {40, 0.2f}, {10, 0.3f}, {25, 0.4f}}) {
+        auto& object = scene.CreateObject("Sprite");
+        object.GetTransform().SetPosition({0, 0, b.z});
+        object.AddComponent<SpriteRenderer>().color = {b.red, 1, 1, 0.5f};
+    }
+    sim.Step();
+
+    const std::vector<Opaque> opaqueOrder = {{ShaderKind::Unlit, true, 5},   {ShaderKind::Lit, false, 10},
+                                             {ShaderKind::Lit, true, 10},    {ShaderKind::Unlit, false, 10},
+                                             {ShaderKind::Unlit, false, 20}, {ShaderKind::Lit, false, 30}};
+    const std::vector<float> blendedOrder = {0.2f, 0.4f, 0.1f, 0.3f};
+    const auto& items = sim.GetEngine().SystemOf<Renderer>().LastFrame().items;
+    ASSERT_EQ(items.size(), opaqueOrder.size() + blendedOrder.size());
+    for (std::size_t i = 0; i < opaqueOrder.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(items[i].kind, opaqueOrder[i].kind);
+        EXPECT_EQ(items[i].texture != nullptr, opaqueOrder[i].textured);
+        EXPECT_FLOAT_EQ(items[i].depth, opaqueOrder[i].z);
+    }
+    for (std::size_t i = 0; i < blendedOrder.size(); ++i)
+        EXPECT_FLOAT_EQ(items[opaqueOrder.size() + i].color.r, blendedOrder[i]) << "blended item " << i;
 }
 
 TEST(HeadlessRenderer, OverlayBatchesBreakOnTextureAndClipAndFollowTheOrder) {
