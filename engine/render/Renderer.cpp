@@ -100,8 +100,8 @@ Matrix4 CarryOn(const PixelRect& picture, const PixelRect& to) {
 // atlas's texture for most of them.
 class Renderer::OverlayCollector final : public Overlay2D {
 public:
-    OverlayCollector(RenderFrame& frame, OverlayAtlas* atlas, bool occluders)
-        : frame_(frame), atlas_(atlas), occluders_(occluders) {}
+    OverlayCollector(RenderFrame& frame, OverlayAtlas* atlas, bool occluders, Vector2 screen)
+        : frame_(frame), atlas_(atlas), occluders_(occluders), screen_(screen) {}
 
     void DrawQuad(const Quad2D& quad) override {
         if (quad.max.x <= quad.min.x || quad.max.y <= quad.min.y || quad.color.a <= 0) return;
@@ -162,18 +162,20 @@ public:
 
     // After the last quad: quad numbers become depths, the insides go front to back, and all of
     // them are dropped if they hide less than `worthPixels` (their pass costs a draw call).
-    void Finish(float worthPixels) {
+    // True when one of them covers the whole screen: nothing of the world shows.
+    bool Finish(float worthPixels) {
         const auto n = static_cast<float>(std::max(quads_, 1));
         auto depth = [n](float number) { return (n - 1 - number) / n; };
         for (OverlayVertex& v : frame_.overlayVertices) v.depth = depth(v.depth);
         auto& out = frame_.overlayOccluders;
         out.clear();
-        if (insidesArea_ < worthPixels) return;
+        if (insidesArea_ < worthPixels) return coversScreen_;
         for (std::size_t i = insides_.size(); i >= 6; i -= 6)  // the last quad's first
             for (std::size_t k = i - 6; k < i; ++k) {
                 out.push_back(insides_[k]);
                 out.back().depth = depth(out.back().depth);
             }
+        return coversScreen_;
     }
 
 private:
@@ -193,6 +195,7 @@ private:
             }
             if (x1 <= x0 || y1 <= y0) return;
             insidesArea_ += (x1 - x0) * (y1 - y0);
+            coversScreen_ = coversScreen_ || (x0 <= 0 && y0 <= 0 && x1 >= screen_.x && y1 >= screen_.y);
             for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}}) {
                 OverlayVertex v{};
                 v.position[0] = x;
@@ -214,6 +217,8 @@ private:
     RenderFrame& frame_;
     OverlayAtlas* atlas_;
     bool occluders_;
+    Vector2 screen_;
+    bool coversScreen_ = false;
     int quads_ = 0;
     std::vector<OverlayVertex> insides_;  // in the quads' order
     float insidesArea_ = 0;               // pixels, overlaps counted twice
@@ -581,7 +586,7 @@ void Renderer::CollectOverlay(const Camera* camera, Vector2 screen) {
         for (std::size_t j = i; j > 0 && overlays_[j]->OverlayOrder() < overlays_[j - 1]->OverlayOrder(); --j)
             std::swap(overlays_[j], overlays_[j - 1]);
     if (useAtlas_) atlas_.BeginFrame();
-    OverlayCollector collector(frame_, useAtlas_ ? &atlas_ : nullptr, useOccluders_);
+    OverlayCollector collector(frame_, useAtlas_ ? &atlas_ : nullptr, useOccluders_, screen);
     if (camera && camera->besideShade.a > 0) {
         PixelRect p = camera->ViewportFor(screen);
         if (p.width < screen.x) {
@@ -598,7 +603,12 @@ void Renderer::CollectOverlay(const Camera* camera, Vector2 screen) {
     for (std::size_t i = 0; i < overlays_.size(); ++i) overlays_[i]->DrawOverlay(collector);
     // A draw call saves less than this share of the screen's pixels from being shaded again.
     constexpr float kOccludersWorth = 1.0f / 16;
-    collector.Finish(screen.x * screen.y * kOccludersWorth);
+    if (collector.Finish(screen.x * screen.y * kOccludersWorth)) {
+        // An opaque quad over the whole screen (a fade at its darkest): the world is not drawn.
+        frame_.items.clear();
+        frame_.dynamicVertices.clear();
+        frame_.dynamicIndices.clear();
+    }
 }
 
 Image Renderer::CaptureScreen() {

@@ -257,10 +257,10 @@ void SetupOverlayAttributes() {
     attr(6, 1, offsetof(OverlayVertex, depth));
 }
 
-// The overlay's quads lie at the front of the depth range, in front of the world (which keeps the
-// whole range, so its own depths are as they were: squeezed behind the overlay's, two touching
-// surfaces came out the other way round at a few pixels), and its occluders hide the world under
-// them. 2^-12 of the range is what lies within 1.00025 times the near clip distance, where nothing
+// The overlay's quads lie at the front of the depth range, in front of the world, and its
+// occluders hide the world under them. The world keeps the whole range, so its depths stay as they
+// were (squeezed behind the overlay's, touching surfaces came out the other way round at a few
+// pixels): the front 2^-12 is what lies within 1.00025 times the near clip distance, where nothing
 // of a scene stands. Its 4096 depths of 24 bits are four apart for each of kMostOrderedQuads quads,
 // so no two of them round to one.
 constexpr double kOverlayDepthSpan = 1.0 / 4096;
@@ -868,7 +868,6 @@ void GlBackend::Draw(const RenderFrame& f) {
     // Too many quads to keep apart in the overlay's depths: none hides another.
     const bool occlude = !f.overlayOccluders.empty() && f.overlayVertices.size() / 6 <= kMostOrderedQuads;
     const std::size_t occluders = occlude ? f.overlayOccluders.size() : 0;
-    if (occluders) Log().debug("gl: {} overlay quads, {} occluders", f.overlayVertices.size() / 6, occluders / 6);
     if (!f.overlayBatches.empty() || occluders) {
         static const std::vector<OverlayVertex> kNone;
         s.UploadOverlay(occlude ? f.overlayOccluders : kNone, f.overlayVertices);

@@ -151,6 +151,39 @@ TEST(HeadlessRenderer, SortsOpaqueNearToFarAndBlendedFarToNear) {
         EXPECT_FLOAT_EQ(items[opaqueOrder.size() + i].color.r, blendedOrder[i]) << "blended item " << i;
 }
 
+// Under an opaque quad over the whole screen (a fade at its darkest) the world is not drawn at
+// all; anything less leaves it drawn, hidden only where the overlay's insides are.
+TEST(HeadlessRenderer, AnOpaqueQuadOverTheWholeScreenLeavesTheWorldUndrawn) {
+    Texture picture(Image(2, 2, Color::White()));
+    struct Case {
+        const char* what;
+        float alpha, shortBy;
+        const Texture* texture;
+        bool worldDrawn;
+    };
+    const Case cases[] = {
+        {"opaque over all of it", 1, 0, nullptr, false},
+        {"nearly opaque", 0.99f, 0, nullptr, true},
+        {"a pixel short of the top", 1, 1, nullptr, true},
+        {"a picture, which may have holes", 1, 0, &picture, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Simulation sim;
+        render_test::BuildTestScene(sim.GetScene());
+        auto& renderer = sim.GetEngine().SystemOf<Renderer>();
+        const Vector2 screen = renderer.ScreenSize();
+        Quad2D fade = Box(0, 0, c.texture);
+        fade.max = {screen.x, screen.y - c.shortBy};
+        fade.color = {0, 0, 0, c.alpha};
+        QuadsProvider overlay(0, {fade});
+        renderer.AddOverlayProvider(&overlay);
+        sim.Step();
+        EXPECT_EQ(!renderer.LastFrame().items.empty(), c.worldDrawn);
+        renderer.RemoveOverlayProvider(&overlay);
+    }
+}
+
 TEST(HeadlessRenderer, OverlayBatchesBreakOnTextureAndClipAndFollowTheOrder) {
     Simulation sim;
     auto& renderer = sim.GetEngine().SystemOf<Renderer>();
