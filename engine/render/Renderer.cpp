@@ -100,8 +100,12 @@ Matrix4 CarryOn(const PixelRect& picture, const PixelRect& to) {
 // atlas's texture for most of them.
 class Renderer::OverlayCollector final : public Overlay2D {
 public:
-    OverlayCollector(RenderFrame& frame, OverlayAtlas* atlas, bool occluders, Vector2 screen)
-        : frame_(frame), atlas_(atlas), occluders_(occluders), screen_(screen) {}
+    // `insides` is room kept from frame to frame, so that a steady frame does not allocate.
+    OverlayCollector(RenderFrame& frame, OverlayAtlas* atlas, bool occluders, Vector2 screen,
+                     std::vector<OverlayVertex>& insides)
+        : frame_(frame), atlas_(atlas), occluders_(occluders), screen_(screen), insides_(insides) {
+        insides_.clear();
+    }
 
     void DrawQuad(const Quad2D& quad) override {
         if (quad.max.x <= quad.min.x || quad.max.y <= quad.min.y || quad.color.a <= 0) return;
@@ -220,7 +224,7 @@ private:
     Vector2 screen_;
     bool coversScreen_ = false;
     int quads_ = 0;
-    std::vector<OverlayVertex> insides_;  // in the quads' order
+    std::vector<OverlayVertex>& insides_;  // in the quads' order
     float insidesArea_ = 0;               // pixels, overlaps counted twice
 };
 
@@ -586,7 +590,7 @@ void Renderer::CollectOverlay(const Camera* camera, Vector2 screen) {
         for (std::size_t j = i; j > 0 && overlays_[j]->OverlayOrder() < overlays_[j - 1]->OverlayOrder(); --j)
             std::swap(overlays_[j], overlays_[j - 1]);
     if (useAtlas_) atlas_.BeginFrame();
-    OverlayCollector collector(frame_, useAtlas_ ? &atlas_ : nullptr, useOccluders_, screen);
+    OverlayCollector collector(frame_, useAtlas_ ? &atlas_ : nullptr, useOccluders_, screen, overlayInsides_);
     if (camera && camera->besideShade.a > 0) {
         PixelRect p = camera->ViewportFor(screen);
         if (p.width < screen.x) {
@@ -601,8 +605,10 @@ void Renderer::CollectOverlay(const Camera* camera, Vector2 screen) {
         }
     }
     for (std::size_t i = 0; i < overlays_.size(); ++i) overlays_[i]->DrawOverlay(collector);
-    // A draw call saves less than this share of the screen's pixels from being shaded again.
-    constexpr float kOccludersWorth = 1.0f / 16;
+    // The insides' pass costs a draw call: on software GL a run's HUD and banner (an eighth of
+    // the window) gained nothing measurable by it, the home screen's buttons (over a third) saved
+    // a sixth of its CPU per frame.
+    constexpr float kOccludersWorth = 1.0f / 4;
     if (collector.Finish(screen.x * screen.y * kOccludersWorth)) {
         // An opaque quad over the whole screen (a fade at its darkest): the world is not drawn.
         frame_.items.clear();

@@ -125,6 +125,7 @@ private:
     OverlayAtlas atlas_;
     bool useAtlas_ = true;
     bool useOccluders_ = true;
+    std::vector<OverlayVertex> overlayInsides_;  // the collector's, kept for its room
     MeshRef quad_;
     TextureRef softDot_;
 };

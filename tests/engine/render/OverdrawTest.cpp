@@ -130,8 +130,9 @@ TEST_F(OverdrawWindow, CountsWhatIsShadedAndNotWhatLiesHidden) {
     ASSERT_TRUE(renderer->Backend().SetCountOverdraw(true));
     const Vector2 size = window->DrawableSize();
     const long long all = static_cast<long long>(size.x * size.y);
-    // Panels of 200 x 200 pixels, the upper one over a quarter of the lower; the world, when
-    // there is one, fills the window behind them.
+    // Panels of 400 x 400 pixels (big enough for hiding under them to be worth its draw call),
+    // overlapping on 340 x 200; the world, when there is one, fills the window behind them.
+    const long long side = 400 * 400, overlap = 340 * 200, both = 2 * side - overlap;
     struct Case {
         const char* what;
         float lowerAlpha, upperAlpha;
@@ -139,16 +140,16 @@ TEST_F(OverdrawWindow, CountsWhatIsShadedAndNotWhatLiesHidden) {
         long long once, twice, more;
     };
     const Case cases[] = {
-        {"two see-through panels", 0.5f, 0.5f, false, 60000, 10000, 0},
-        {"an opaque panel over a see-through one", 0.5f, 1, false, 70000, 0, 0},
-        {"a see-through panel over an opaque one", 1, 0.5f, false, 60000, 10000, 0},
-        {"see-through panels over the world", 0.5f, 0.5f, true, all - 70000, 60000, 10000},
-        {"an opaque panel over the world", 0.5f, 1, true, all - 70000 + 40000, 30000, 0},
+        {"two see-through panels", 0.5f, 0.5f, false, both - overlap, overlap, 0},
+        {"an opaque panel over a see-through one", 0.5f, 1, false, both, 0, 0},
+        {"a see-through panel over an opaque one", 1, 0.5f, false, both - overlap, overlap, 0},
+        {"see-through panels over the world", 0.5f, 0.5f, true, all - both, both - overlap, overlap},
+        {"an opaque panel over the world", 0.5f, 1, true, all - both + side, side - overlap, 0},
     };
     GameObject& world = AddSquare(1000, 50);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        panels.quads = {Panel(100, 100, 200, c.lowerAlpha), Panel(200, 200, 200, c.upperAlpha)};
+        panels.quads = {Panel(40, 100, 400, c.lowerAlpha), Panel(100, 300, 400, c.upperAlpha)};
         world.SetActive(c.world);
         const Image heat = DrawFrame();
         const OverdrawCount* count = renderer->Backend().LastOverdraw();
@@ -159,7 +160,7 @@ TEST_F(OverdrawWindow, CountsWhatIsShadedAndNotWhatLiesHidden) {
         EXPECT_EQ(count->more, c.more);
         // The window shows the count: where the panels overlap, that of its pixels.
         const int overlapTimes = (c.upperAlpha < 1 ? 2 : 1) + (c.world && c.upperAlpha < 1 ? 1 : 0);
-        const Color shown = heat.At(250, heat.height - 1 - 250), expected = OverdrawHeat(overlapTimes);
+        const Color shown = heat.At(250, heat.height - 1 - 400), expected = OverdrawHeat(overlapTimes);
         EXPECT_NEAR(shown.r, expected.r, 0.01f);
         EXPECT_NEAR(shown.g, expected.g, 0.01f);
         EXPECT_NEAR(shown.b, expected.b, 0.01f);
