@@ -5,6 +5,7 @@
 # times. The counts are exact: they do not depend on the machine's load.
 #   home   tools/tours/home.tour, from its "measure" step
 #   run    the bot's runs with the HUD (--autoplay --seed 1), from its third second on
+#   game over  tools/tours/gameover.tour, from its "measure" step
 #   shop   tools/tours/shop.tour, from its "measure" step
 # With BEFORE_BIN=path (another build of the game), each screen is measured with it too, for a
 # before-and-after table.
@@ -37,6 +38,7 @@ measure() {
   case "$screen" in
     home) args=(--tour "$tours/home.tour" --quit-after $((seconds + lead))) ;;
     run) args=(--autoplay --seed 1 --quit-after $((seconds + 2))) ;;
+    gameover) args=(--tour "$tours/gameover.tour" --quit-after $((seconds + lead + 4))) ;;
     shop) args=(--tour "$tours/shop.tour" --quit-after $((seconds + lead))) ;;
   esac
   rm -rf "$work/data"
@@ -58,7 +60,7 @@ measure() {
 
 echo "Overdraw of the windowed game at 540x960 (Xvfb $DISPLAY, software GL)"
 printf "%-24s %22s %8s %8s %8s %8s\n" "" "shadings/covered px" "0x %" "1x %" "2x %" "3x+ %"
-for screen in home run shop; do
+for screen in home run gameover shop; do
   for which in ${BEFORE_BIN:+before} now; do
     bin="$game"; [ "$which" = before ] && bin="$BEFORE_BIN"
     read -r per s0 s1 s2 s3 < <(measure "$bin" "$screen")
