@@ -115,6 +115,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                          ->check(CLI::ExistingFile);
     cli.add_flag("--hide-screens", o.hideScreens,
                  "Draw none of the screens (they still take taps): for measuring what drawing them costs");
+    cli.add_flag("--overdraw", o.overdraw,
+                 "Show how many times each pixel is shaded in place of the picture (black none, blue once, green "
+                 "twice, then yellow, orange, red, white from six), with the figures in the log");
     auto* windowSize = cli.add_option_function<std::string>(
         "--window-size",
         [&](const std::string& s) {
@@ -156,6 +159,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (runs->count() > 0 && autoplay->count() == 0) return refuse("--runs counts the bot's runs: it needs --autoplay");
     if (shotAt->count() > 0 && shotFile->count() == 0)
         return refuse("--screenshot-at is the time of a screenshot: it needs --screenshot FILE");
+    if (o.overdraw && o.headless) return refuse("--overdraw counts the window's pixels: it cannot be used with --headless");
     if (windowSize->count() > 0 && o.headless)
         return refuse("--window-size is the window's: it cannot be used with --headless");
     if (shotFile->count() > 0) {

@@ -72,6 +72,34 @@ struct DrawCallTally {
     double Mean(long long sum) const { return frames ? static_cast<double>(sum) / static_cast<double>(frames) : 0; }
 };
 
+// Overdraw counted by the GL backend (--overdraw): logged each second of wall time, and over the
+// measured stretch at the end.
+struct OverdrawTally {
+    engine::OverdrawCount second, stretch;
+    long long secondFrames = 0, stretchFrames = 0;
+    std::chrono::steady_clock::time_point secondFrom = std::chrono::steady_clock::now();
+
+    void Note(const engine::OverdrawCount& frame) {
+        second.Add(frame);
+        stretch.Add(frame);
+        ++secondFrames;
+        ++stretchFrames;
+        auto now = std::chrono::steady_clock::now();
+        if (now - secondFrom < std::chrono::seconds(1)) return;
+        Log("this second", second, secondFrames);
+        second = {};
+        secondFrames = 0;
+        secondFrom = now;
+    }
+    static void Log(const char* when, const engine::OverdrawCount& c, long long frames) {
+        if (frames == 0) return;
+        engine::Log().info("window: overdraw {} ({} frames): {:.2f} shadings per covered pixel; of the window "
+                           "{:.1f} % shaded 0x, {:.1f} % 1x, {:.1f} % 2x, {:.1f} % 3x or more",
+                           when, frames, c.PerCoveredPixel(), c.Share(0) * 100, c.Share(1) * 100, c.Share(2) * 100,
+                           c.Share(3) * 100);
+    }
+};
+
 // The stretch of a windowed session its closing figures describe: from the first frame, or from
 // a tour's "measure" step, so that a tour which walks to a screen measures that screen alone.
 struct MeasuredStretch {
@@ -176,6 +204,7 @@ private:
         // On software GL two rasterizer threads hold 120 fps for the game's scene; the engine
         // demo's textured floor and translucent panel under its whole width need a third.
         wc.softwareRasterThreads = o_.engineDemo ? 3 : 2;
+        if (o_.overdraw) wc.stencilBits = 8;
         window_ = std::make_unique<engine::Window>(wc);
         if (window_->IsOpen()) return true;
         if (window_->Error() == engine::WindowError::NoDisplay)
@@ -236,6 +265,8 @@ private:
             engine.AddSystem<engine::AudioSystem>(engine, std::make_unique<engine::SdlAudioDevice>(),
                                                   engine::AudioSystemConfig{.openInBackground = true});
             renderer.AddOverlayProvider(&engine.SystemOf<engine::UiSystem>());
+            if (o_.overdraw && !renderer.Backend().SetCountOverdraw(true))
+                std::fprintf(stderr, "flonkit: warning: overdraw cannot be counted in this window\n");
             engine.AddSystem<engine::SdlClipboard>();
         } else {
             engine.SystemOf<engine::Renderer>().SetCollectUnshownFrames(false);
@@ -386,6 +417,9 @@ private:
             TakeScreenshotIfDue();
             if (shot && window_) WriteScreenshot(*shot);
             if (window_) drawCalls_.Note(engine.SystemOf<engine::Renderer>());
+            if (window_)
+                if (const auto* count = engine.SystemOf<engine::Renderer>().Backend().LastOverdraw())
+                    overdraw_.Note(*count);
             PresentFrame();
         }
         wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
@@ -490,6 +524,7 @@ private:
     void StartMeasuring() {
         steadiness_ = {};
         drawCalls_ = {};
+        overdraw_ = {};
         measured_ = {sim_->FrameCount()};
     }
 
@@ -504,6 +539,9 @@ private:
     }
 
     void LogFrameSteadiness() const {
+        // (a replay's frames are the recorded ones: what was shaded in them is the same again)
+        OverdrawTally::Log(("from frame " + std::to_string(measured_.fromFrame + 1)).c_str(), overdraw_.stretch,
+                           overdraw_.stretchFrames);
         if (!window_ || replaying_) return;
         std::int64_t frames = sim_->FrameCount() - measured_.fromFrame;
         double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - measured_.wallFrom).count();
@@ -633,6 +671,7 @@ private:
     bool screenshotTaken_ = false;
     FrameSteadiness steadiness_;
     DrawCallTally drawCalls_;
+    OverdrawTally overdraw_;
     MeasuredStretch measured_;
     double wallSeconds_ = 0;
 };

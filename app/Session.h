@@ -28,6 +28,7 @@ struct SessionOptions {
     double screenshotAt = -1;
     std::filesystem::path tour;  // a scripted player's steps (app/Tour.h)
     bool hideScreens = false;     // the screens work but are not drawn (for measuring what they cost)
+    bool overdraw = false;  // the window shows how many times each pixel is shaded, and the log tells
     std::filesystem::path audioOut;  // write what the session sounds like here (WAV)
     int windowWidth = 540, windowHeight = 960;  // screen units
     GameConfig config;  // identifiers, servers and the desktop services' behaviour

@@ -12,6 +12,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Matrix4.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/Overdraw.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -55,6 +56,10 @@ struct OverlayVertex {
     float local[2];     // pixels from the quad's centre
     float halfSize[2];  // half the quad's size, pixels
     float radius;       // corner radius, pixels
+    // The quad's place among the frame's overlay quads: 0 for the last drawn (in front of all
+    // others) to nearly 1 for the first, evenly spaced. The backend keeps the overlay in front of
+    // the world at these depths, so that an occluder (below) hides what lies under it.
+    float depth;
 };
 
 struct OverlayBatch {
@@ -84,8 +89,16 @@ struct RenderFrame {
     std::vector<std::uint32_t> dynamicIndices;
     std::vector<OverlayVertex> overlayVertices;
     std::vector<OverlayBatch> overlayBatches;
+    // The opaque insides of the overlay's untextured quads at full alpha (panels, button faces),
+    // front to back, at their quads' depths, inside their clips; drawn (with a plain white texture)
+    // before the world, they keep the world and the overlay quads below them from being shaded
+    // there, and the quads' own drawing later leaves these pixels as they are. Empty when they
+    // cover too little of the screen to be worth their draw call.
+    std::vector<OverlayVertex> overlayOccluders;
 
-    int DrawCalls() const { return static_cast<int>(items.size() + overlayBatches.size()); }
+    int DrawCalls() const {
+        return static_cast<int>(items.size() + overlayBatches.size() + (overlayOccluders.empty() ? 0 : 1));
+    }
 };
 
 class RenderBackend {
@@ -102,6 +115,13 @@ public:
     // it pays nothing; call it once a frame while the frame has time to spare. Leaves the picture
     // as it is. False once there is nothing left to ready.
     virtual bool PrepareAhead() { return false; }
+    // From the next frame on, counts how many times each pixel is shaded (every fragment that
+    // passes the depth test, the overlay's included) and shows the count in place of the picture,
+    // as Overdraw.h's heat picture; or stops. False when this backend cannot count (headless, or a
+    // window without a stencil buffer).
+    virtual bool SetCountOverdraw(bool on) { return !on; }
+    // The last frame's count while counting, else nullptr.
+    virtual const OverdrawCount* LastOverdraw() const { return nullptr; }
 };
 
 // No window and no GPU: frames are counted, nothing is drawn.

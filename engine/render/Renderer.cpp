@@ -102,7 +102,12 @@ Matrix4 CarryOn(const PixelRect& picture, const PixelRect& to) {
 // atlas's texture for most of them.
 class Renderer::OverlayCollector final : public Overlay2D {
 public:
-    OverlayCollector(RenderFrame& frame, OverlayAtlas* atlas) : frame_(frame), atlas_(atlas) {}
+    // `insides` is room kept from frame to frame, so that a steady frame does not allocate.
+    OverlayCollector(RenderFrame& frame, OverlayAtlas* atlas, bool occluders, Vector2 screen,
+                     std::vector<OverlayVertex>& insides)
+        : frame_(frame), atlas_(atlas), occluders_(occluders), screen_(screen), insides_(insides) {
+        insides_.clear();
+    }
 
     void DrawQuad(const Quad2D& quad) override {
         if (quad.max.x <= quad.min.x || quad.max.y <= quad.min.y || quad.color.a <= 0) return;
@@ -117,6 +122,7 @@ public:
             rect[2] = static_cast<int>(std::ceil(q.clipMax.x)) - rect[0];
             rect[3] = static_cast<int>(std::ceil(q.clipMax.y)) - rect[1];
         }
+        const bool opaque = !q.texture && q.color.a >= 1;  // (the atlas gives it a texture below)
         if (atlas_) atlas_->Place(q);
         auto& batches = frame_.overlayBatches;
         bool same = !batches.empty() && batches.back().texture == q.texture && batches.back().clip == clip &&
@@ -146,6 +152,7 @@ public:
             v.halfSize[0] = hx;
             v.halfSize[1] = hy;
             v.radius = radius;
+            v.depth = static_cast<float>(quads_);  // its number for now: Finish makes it a depth
             frame_.overlayVertices.push_back(v);
         };
         corner(-1, -1);
@@ -155,11 +162,72 @@ public:
         corner(1, 1);
         corner(-1, 1);
         batches.back().vertexCount += 6;
+        if (opaque && occluders_) AddInsides(q, radius, clip ? rect : nullptr);
+        ++quads_;
+    }
+
+    // After the last quad: quad numbers become depths, the insides go front to back, and all of
+    // them are dropped if they hide less than `worthPixels` (their pass costs a draw call).
+    // True when one of them covers the whole screen: nothing of the world shows.
+    bool Finish(float worthPixels) {
+        const auto n = static_cast<float>(std::max(quads_, 1));
+        auto depth = [n](float number) { return (n - 1 - number) / n; };
+        for (OverlayVertex& v : frame_.overlayVertices) v.depth = depth(v.depth);
+        auto& out = frame_.overlayOccluders;
+        out.clear();
+        if (insidesArea_ < worthPixels) return coversScreen_;
+        for (std::size_t i = insides_.size(); i >= 6; i -= 6)  // the last quad's first
+            for (std::size_t k = i - 6; k < i; ++k) {
+                out.push_back(insides_[k]);
+                out.back().depth = depth(out.back().depth);
+            }
+        return coversScreen_;
     }
 
 private:
+    // The part of an untextured quad at full alpha that the overlay's shader draws at full alpha:
+    // all of a square-cornered quad; of a rounded one, a pixel in from its soft edge, the cross
+    // between its corners and the square that reaches the corners' arcs at 45 degrees (most of a
+    // round button). Drawn with square corners, so nothing in it is blended.
+    void AddInsides(const Quad2D& q, float radius, const int* clip) {
+        const float across = radius > 0 ? std::max(radius, 1.0f) : 0, along = radius > 0 ? 1.0f : 0;
+        const float diagonal = radius * (1 - std::sqrt(0.5f)) + along;
+        auto add = [&](float x0, float y0, float x1, float y1) {
+            if (clip) {  // the batch's scissor rectangle, in whole pixels
+                x0 = std::max(x0, static_cast<float>(clip[0]));
+                y0 = std::max(y0, static_cast<float>(clip[1]));
+                x1 = std::min(x1, static_cast<float>(clip[0] + clip[2]));
+                y1 = std::min(y1, static_cast<float>(clip[1] + clip[3]));
+            }
+            if (x1 <= x0 || y1 <= y0) return;
+            insidesArea_ += (x1 - x0) * (y1 - y0);
+            coversScreen_ = coversScreen_ || (x0 <= 0 && y0 <= 0 && x1 >= screen_.x && y1 >= screen_.y);
+            for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}}) {
+                OverlayVertex v{};
+                v.position[0] = x;
+                v.position[1] = y;
+                v.color[0] = q.color.r;
+                v.color[1] = q.color.g;
+                v.color[2] = q.color.b;
+                v.color[3] = q.color.a;
+                v.depth = static_cast<float>(quads_);
+                insides_.push_back(v);
+            }
+        };
+        add(q.min.x + across, q.min.y + along, q.max.x - across, q.max.y - along);
+        if (radius <= 0) return;
+        add(q.min.x + along, q.min.y + across, q.max.x - along, q.max.y - across);
+        add(q.min.x + diagonal, q.min.y + diagonal, q.max.x - diagonal, q.max.y - diagonal);
+    }
+
     RenderFrame& frame_;
     OverlayAtlas* atlas_;
+    bool occluders_;
+    Vector2 screen_;
+    bool coversScreen_ = false;
+    int quads_ = 0;
+    std::vector<OverlayVertex>& insides_;  // in the quads' order
+    float insidesArea_ = 0;               // pixels, overlaps counted twice
 };
 
 Renderer::Renderer(Engine& engine) : Renderer(engine, std::make_unique<HeadlessBackend>()) {}
@@ -279,6 +347,7 @@ void Renderer::Render(float interpolation) {
     frame_.dynamicIndices.clear();
     frame_.overlayVertices.clear();
     frame_.overlayBatches.clear();
+    frame_.overlayOccluders.clear();
     Vector2 screen = ScreenSize();
     frame_.screenWidth = static_cast<int>(screen.x);
     frame_.screenHeight = static_cast<int>(screen.y);
@@ -497,20 +566,22 @@ void Renderer::CollectMeshes(const Camera& camera, Vector2 screen, Vector3 camPo
 
 void Renderer::SortItems() {
     auto& items = frame_.items;
-    auto firstBlended = std::partition(items.begin(), items.end(), [](const DrawItem& d) {
+    auto firstBlended = std::stable_partition(items.begin(), items.end(), [](const DrawItem& d) {
         return d.queue < kQueueTransparent;
     });
-    // Opaque: grouped by shader to save program switches, and near to far within a shader so
-    // the depth test rejects what is hidden behind nearer objects before it is shaded (software
-    // GL pays for every shaded pixel). Blended: far to near.
+    // Opaque: near to far, so that the depth test turns away what nearer things hide before it is
+    // shaded (software GL pays for every shaded pixel). Items at one depth (the parts of one
+    // object, or a batch and its instances) go by look, kind then texture then mesh, so that
+    // one look's draws follow each other.
     std::sort(items.begin(), firstBlended, [](const DrawItem& a, const DrawItem& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
-        if (a.kind != b.kind) return a.kind < b.kind;
         if (a.depth != b.depth) return a.depth < b.depth;
+        if (a.kind != b.kind) return a.kind < b.kind;
         if (a.texture != b.texture) return a.texture < b.texture;
         return a.mesh < b.mesh;
     });
-    std::sort(firstBlended, items.end(), [](const DrawItem& a, const DrawItem& b) {
+    // Blended: far to near, each over what is behind it; at one depth in the order collected.
+    std::stable_sort(firstBlended, items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
         return a.depth > b.depth;
     });
@@ -522,7 +593,7 @@ void Renderer::CollectOverlay(const Camera* camera, Vector2 screen) {
         for (std::size_t j = i; j > 0 && overlays_[j]->OverlayOrder() < overlays_[j - 1]->OverlayOrder(); --j)
             std::swap(overlays_[j], overlays_[j - 1]);
     if (useAtlas_) atlas_.BeginFrame();
-    OverlayCollector collector(frame_, useAtlas_ ? &atlas_ : nullptr);
+    OverlayCollector collector(frame_, useAtlas_ ? &atlas_ : nullptr, useOccluders_, screen, overlayInsides_);
     if (camera && camera->besideShade.a > 0) {
         PixelRect p = camera->ViewportFor(screen);
         if (p.width < screen.x) {
@@ -537,6 +608,16 @@ void Renderer::CollectOverlay(const Camera* camera, Vector2 screen) {
         }
     }
     for (std::size_t i = 0; i < overlays_.size(); ++i) overlays_[i]->DrawOverlay(collector);
+    // The insides' pass costs a draw call: on software GL a run's HUD and banner (an eighth of
+    // the window) gained nothing measurable by it, the home screen's buttons (over a third) saved
+    // a sixth of its CPU per frame.
+    constexpr float kOccludersWorth = 1.0f / 4;
+    if (collector.Finish(screen.x * screen.y * kOccludersWorth)) {
+        // An opaque quad over the whole screen (a fade at its darkest): the world is not drawn.
+        frame_.items.clear();
+        frame_.dynamicVertices.clear();
+        frame_.dynamicIndices.clear();
+    }
 }
 
 std::string Renderer::DescribeWorldDraws() const {

@@ -68,6 +68,10 @@ public:
     // one draw call (on by default; off, each texture is its own batch, as for comparisons).
     void SetOverlayAtlas(bool on) { useAtlas_ = on; }
     const OverlayAtlas& GetOverlayAtlas() const { return atlas_; }
+    // The overlay's untextured quads at full alpha hide what lies under them (the world, the
+    // quads below) from being shaded there (RenderFrame::overlayOccluders); on by default, off
+    // for comparisons. The picture is the same either way.
+    void SetOverlayOccluders(bool on) { useOccluders_ = on; }
 
     // World items that look the same are drawn in one call (on by default; off, each mesh, line,
     // sprite and text is an item of its own, as tests that look at single items want).
@@ -133,6 +137,8 @@ private:
     WorldBatcher batcher_;
     TextPictures textPictures_;
     bool batchWorld_ = true;
+    bool useOccluders_ = true;
+    std::vector<OverlayVertex> overlayInsides_;  // the collector's, kept for its room
     MeshRef quad_;
     TextureRef softDot_;
 };

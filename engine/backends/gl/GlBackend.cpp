@@ -102,6 +102,7 @@ layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aLocal;
 layout(location = 4) in vec2 aHalfSize;
 layout(location = 5) in float aRadius;
+layout(location = 6) in float aDepth;
 uniform mat4 uProjection;
 out vec2 vUv;
 out vec4 vColor;
@@ -114,7 +115,7 @@ void main() {
     vLocal = aLocal;
     vHalfSize = aHalfSize;
     vRadius = aRadius;
-    gl_Position = uProjection * vec4(aPosition, 0.0, 1.0);
+    gl_Position = vec4((uProjection * vec4(aPosition, 0.0, 1.0)).xy, aDepth * 2.0 - 1.0, 1.0);
 }
 )";
 
@@ -154,7 +155,8 @@ struct Program {
 // Software GL makes machine code for a program at the first draw with each blending and each
 // kind of texture it samples, not when the program is linked: a "look" is one of those. What of a
 // texture counts: filtering, wrapping and whether each side is a power of two.
-enum BlendId { kOpaque, kBlended, kAdditive, kBlendCount };  // the overlay's own blending counts as blended
+// The overlay's own blending counts as blended, its occluders (drawn unblended, writing depth) as opaque.
+enum BlendId { kOpaque, kBlended, kAdditive, kBlendCount };
 constexpr int kNoSampler = 0, kWhiteSampler = 1, kSamplerCount = 2 + 16;
 
 constexpr int Sampler(bool smooth, bool repeat, bool powerOfTwoWide, bool powerOfTwoHigh) {
@@ -189,6 +191,7 @@ constexpr int kLookCount = static_cast<int>(kProgramCount) * kBlendCount * kSamp
 // that get drawn belong here; one missing costs only its first draw, as any look did before.
 constexpr Look kLooksAhead[] = {
     {kOverlay, kBlended, kWhiteSampler},
+    {kOverlay, kOpaque, kWhiteSampler},  // a screen's panels once they have faded in
     {kOverlay, kBlended, Sampler(true, true, false, false)},
     {kOverlay, kBlended, Sampler(true, true, true, true)},
     {kOverlay, kBlended, Sampler(true, false, false, false)},
@@ -274,7 +277,17 @@ void SetupOverlayAttributes() {
     attr(3, 2, offsetof(OverlayVertex, local));
     attr(4, 2, offsetof(OverlayVertex, halfSize));
     attr(5, 1, offsetof(OverlayVertex, radius));
+    attr(6, 1, offsetof(OverlayVertex, depth));
 }
+
+// The overlay's quads lie at the front of the depth range, in front of the world, and its
+// occluders hide the world under them. The world keeps the whole range, so its depths stay as they
+// were (squeezed behind the overlay's, touching surfaces came out the other way round at a few
+// pixels): the front 2^-12 is what lies within 1.00025 times the near clip distance, where nothing
+// of a scene stands. Its 4096 depths of 24 bits are four apart for each of kMostOrderedQuads quads,
+// so no two of them round to one.
+constexpr double kOverlayDepthSpan = 1.0 / 4096;
+constexpr std::size_t kMostOrderedQuads = 1024;
 
 }  // namespace
 
@@ -308,6 +321,48 @@ struct GlBackend::State {
     std::unique_ptr<Texture> standIns[kSamplerCount];
     GLuint unseenWorldVao = 0, unseenWorldVbo = 0, unseenWorldIbo = 0;
     GLuint unseenOverlayVao = 0, unseenOverlayVbo = 0;
+    // Counting overdraw: the stencil buffer adds one at each fragment that passes the depth test.
+    bool countOverdraw = false;
+    OverdrawCount overdraw;
+    std::vector<std::uint8_t> counts;
+    std::unique_ptr<Texture> heat;
+    std::vector<OverlayVertex> heatQuad;
+
+    void BeginCounting() {
+        glStencilMask(0xFF);
+        glClearStencil(0);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_ALWAYS, 0, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    }
+
+    // Reads the counts back and draws their heat picture over the whole window.
+    void FinishCounting(int width, int height) {
+        glDisable(GL_STENCIL_TEST);
+        counts.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, counts.data());
+        overdraw = CountOverdraw(counts);
+        Image picture = OverdrawPicture(counts, width, height);
+        if (!heat) {
+            heat = std::make_unique<Texture>(std::move(picture), "overdraw heat");
+            heat->smooth = false;
+            heat->repeat = false;
+        } else {
+            heat->SetPixels(std::move(picture));
+        }
+        auto w = static_cast<float>(width), h = static_cast<float>(height);
+        heatQuad.clear();
+        for (auto [x, y] : {std::pair{0.0f, 0.0f}, {w, 0.0f}, {w, h}, {0.0f, 0.0f}, {w, h}, {0.0f, h}})
+            heatQuad.push_back({{x, y}, {x / w, y / h}, {1, 1, 1, 1}, {0, 0}, {w / 2, h / 2}, 0, 0});
+        UploadOverlay({}, heatQuad);
+        UseOverlay(width, height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        Bind(heat.get());
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(heatQuad.size()));
+    }
 
     std::string Prologue(bool textured) const {
         std::string p = config.gles ? "#version 300 es\nprecision highp float;\nprecision mediump sampler2D;\n"
@@ -423,10 +478,24 @@ struct GlBackend::State {
         }
     }
 
+    // The overlay's quads in their order, each where no occluder in front of it (nor its own
+    // inside, drawn already) is.
     static void ApplyOverlayBlend() {
-        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_FALSE);
+        glDepthRange(0, kOverlayDepthSpan);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+
+    // The occluders, front to back: at full alpha nothing needs blending, and each writes its depth.
+    static void ApplyOccluderState() {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        glDepthRange(0, kOverlayDepthSpan);
+        glDisable(GL_BLEND);
     }
 
     // Draws the look once with a triangle of no area: the driver makes its machine code, and no
@@ -450,7 +519,8 @@ struct GlBackend::State {
             Bind(standIn);
         }
         if (look.program == kOverlay) {
-            ApplyOverlayBlend();
+            if (look.blend == kOpaque) ApplyOccluderState();
+            else ApplyOverlayBlend();
             if (!unseenOverlayVao) {
                 glGenVertexArrays(1, &unseenOverlayVao);
                 glGenBuffers(1, &unseenOverlayVbo);
@@ -485,18 +555,12 @@ struct GlBackend::State {
         glBindVertexArray(0);
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
+        glDepthRange(0, 1);
         drawn.set(LookIndex(look));
     }
 
-    // The 2D layer over the world: rounded, tinted, textured quads in pixels, in batches.
-    void DrawOverlay(const std::vector<OverlayVertex>& vertices, const std::vector<OverlayBatch>& batches, int width,
-                     int height) {
-        glViewport(0, 0, width, height);
-        ApplyOverlayBlend();
-        const Program& p = Get(kOverlay);
-        glUseProgram(p.id);
-        Matrix4 ortho = Matrix4::Ortho(0, static_cast<float>(width), 0, static_cast<float>(height));
-        glUniformMatrix4fv(p.projection, 1, GL_FALSE, ortho.m);
+    // The overlay's vertices for this frame: its occluders first, then its quads.
+    void UploadOverlay(const std::vector<OverlayVertex>& occluders, const std::vector<OverlayVertex>& vertices) {
         if (!overlayVao) {
             glGenVertexArrays(1, &overlayVao);
             glGenBuffers(1, &overlayVbo);
@@ -506,8 +570,47 @@ struct GlBackend::State {
         }
         glBindVertexArray(overlayVao);
         glBindBuffer(GL_ARRAY_BUFFER, overlayVbo);
-        Upload(GL_ARRAY_BUFFER, overlayVboBytes, vertices.size() * sizeof(OverlayVertex), vertices.data(),
-               GL_STREAM_DRAW);
+        const std::size_t front = occluders.size() * sizeof(OverlayVertex);
+        const std::size_t bytes = front + vertices.size() * sizeof(OverlayVertex);
+        if (bytes > overlayVboBytes || overlayVboBytes == 0) {
+            overlayVboBytes = std::max(bytes, overlayVboBytes * 2);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(overlayVboBytes), nullptr, GL_STREAM_DRAW);
+        }
+        if (front) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(front), occluders.data());
+        if (!vertices.empty())
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(front),
+                            static_cast<GLsizeiptr>(bytes - front), vertices.data());
+    }
+
+    // Binds the overlay program with its pixel projection; the vertex array is bound.
+    const Program& UseOverlay(int width, int height) {
+        glViewport(0, 0, width, height);
+        const Program& p = Get(kOverlay);
+        glUseProgram(p.id);
+        Matrix4 ortho = Matrix4::Ortho(0, static_cast<float>(width), 0, static_cast<float>(height));
+        glUniformMatrix4fv(p.projection, 1, GL_FALSE, ortho.m);
+        glBindVertexArray(overlayVao);
+        return p;
+    }
+
+    // The occluders (uploaded first), before the world.
+    void DrawOccluders(std::size_t count, int width, int height) {
+        UseOverlay(width, height);
+        ApplyOccluderState();
+        const Look look{kOverlay, kOpaque, kWhiteSampler};
+        const auto firstDraw = NoteLook(look);
+        Bind(nullptr);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
+        NoteFirstDraw(look, firstDraw);
+        glDepthMask(GL_TRUE);
+        glDepthRange(0, 1);
+    }
+
+    // The 2D layer over the world: rounded, tinted, textured quads in pixels, in batches, from
+    // vertex `base` of the uploaded ones on.
+    void DrawOverlay(const std::vector<OverlayBatch>& batches, std::size_t base, int width, int height) {
+        UseOverlay(width, height);
+        ApplyOverlayBlend();
         for (const OverlayBatch& b : batches) {
             if (b.clip) {
                 glEnable(GL_SCISSOR_TEST);
@@ -519,11 +622,12 @@ struct GlBackend::State {
             const auto firstDraw = NoteLook(look);
             Bind(b.texture);
             glBindVertexArray(overlayVao);
-            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.firstVertex), static_cast<GLsizei>(b.vertexCount));
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(base + b.firstVertex), static_cast<GLsizei>(b.vertexCount));
             NoteFirstDraw(look, firstDraw);
         }
         glDisable(GL_SCISSOR_TEST);
         glDisable(GL_BLEND);
+        glDepthRange(0, 1);
     }
 
     GLuint WhiteTexture() {
@@ -791,8 +895,18 @@ void GlBackend::Draw(const RenderFrame& f) {
     glClearColor(f.clearColor.r, f.clearColor.g, f.clearColor.b, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (s.countOverdraw) s.BeginCounting();
     glActiveTexture(GL_TEXTURE0);
     glDisable(GL_CULL_FACE);
+
+    // Too many quads to keep apart in the overlay's depths: none hides another.
+    const bool occlude = !f.overlayOccluders.empty() && f.overlayVertices.size() / 6 <= kMostOrderedQuads;
+    const std::size_t occluders = occlude ? f.overlayOccluders.size() : 0;
+    if (!f.overlayBatches.empty() || occluders) {
+        static const std::vector<OverlayVertex> kNone;
+        s.UploadOverlay(occlude ? f.overlayOccluders : kNone, f.overlayVertices);
+    }
+    if (occluders) s.DrawOccluders(occluders, f.screenWidth, f.screenHeight);
 
     if (f.hasCamera && !f.items.empty()) {
         glEnable(GL_DEPTH_TEST);
@@ -878,9 +992,29 @@ void GlBackend::Draw(const RenderFrame& f) {
         glDepthMask(GL_TRUE);
     }
 
-    if (!f.overlayBatches.empty()) s.DrawOverlay(f.overlayVertices, f.overlayBatches, f.screenWidth, f.screenHeight);
+    if (!f.overlayBatches.empty()) s.DrawOverlay(f.overlayBatches, occluders, f.screenWidth, f.screenHeight);
+    if (s.countOverdraw) s.FinishCounting(f.screenWidth, f.screenHeight);
     glBindVertexArray(0);
     if (s.frame % 120 == 0) s.Collect();
+}
+
+bool GlBackend::SetCountOverdraw(bool on) {
+    if (on) {
+        GLint bits = 0;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &bits);
+        if (bits < 8) {
+            Log().warn("gl: overdraw cannot be counted: the window has {} stencil bits, not 8", bits);
+            return false;
+        }
+    }
+    s_->countOverdraw = on;
+    s_->overdraw = {};
+    return true;
+}
+
+const OverdrawCount* GlBackend::LastOverdraw() const {
+    return s_->countOverdraw && s_->overdraw.pixels > 0 ? &s_->overdraw : nullptr;
 }
 
 Image GlBackend::CaptureScreen() {

@@ -29,6 +29,9 @@ public:
     void Draw(const RenderFrame& frame) override;
     Image CaptureScreen() override;
     bool PrepareAhead() override;
+    // Counts with the window's stencil buffer (WindowConfig::stencilBits).
+    bool SetCountOverdraw(bool on) override;
+    const OverdrawCount* LastOverdraw() const override;
 
     // Programs compiled and linked so far (for start-up checks).
     int CompiledPrograms() const;

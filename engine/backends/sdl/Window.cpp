@@ -83,12 +83,13 @@ bool EnvSet(const char* name) {
     return v && *v;
 }
 
-void SetGlAttributes(int samples) {
+void SetGlAttributes(int samples, int stencilBits) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, stencilBits);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -164,8 +165,10 @@ Window::Window(WindowConfig config) : sdl_(std::make_unique<Sdl>()) {
     // without samples and hidden; on hardware it is opened again with them.
     const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE");
     if (software && *software && *software != '0') config.msaaSamples = 0;
+    // A count a pixel, not one a sample.
+    if (config.stencilBits > 0) config.msaaSamples = 0;
     auto open = [&](int samples, bool hidden) {
-        SetGlAttributes(samples);
+        SetGlAttributes(samples, config.stencilBits);
         sdl_->window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         config.width, config.height,
                                         flags | (hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN));

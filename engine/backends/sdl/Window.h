@@ -24,6 +24,7 @@ struct WindowConfig {
     bool resizable = true;
     bool hidden = false;
     int msaaSamples = 4;  // 0 for none; falls back silently when unavailable or when GL is software
+    int stencilBits = 0;  // 8 to count overdraw (GlBackend::SetCountOverdraw); no multisampling then
     // Rasterizer threads of Mesa's software GL (llvmpipe), unless LP_NUM_THREADS already says;
     // 0 leaves its default of one per core. Hardware drivers ignore it.
     int softwareRasterThreads = 2;

@@ -125,7 +125,8 @@ TEST(OverlayBatching, AScreenOfPanelsLabelsAndIconsDrawsInOneCallInItsOrder) {
         o.screen.quads.push_back(button);
     }
     const RenderFrame& f = o.Frame();
-    EXPECT_EQ(o.renderer.DrawCallCount(), 1);
+    // (the panels' opaque insides, drawn before the world to hide it, are a call of their own)
+    EXPECT_EQ(f.overlayBatches.size(), 1u);
     ASSERT_EQ(f.overlayVertices.size(), 40u * 6);
     for (std::size_t i = 0; i < 40; ++i) {
         EXPECT_EQ(f.overlayVertices[i * 6].position[1], o.screen.quads[i].min.y) << "painter's order kept";
@@ -138,8 +139,7 @@ TEST(OverlayBatching, AScreenOfPanelsLabelsAndIconsDrawsInOneCallInItsOrder) {
         o.screen.quads[i].clipMin = {0, 0};
         o.screen.quads[i].clipMax = {540, 960};
     }
-    o.Frame();
-    EXPECT_EQ(o.renderer.DrawCallCount(), 3);
+    EXPECT_EQ(o.Frame().overlayBatches.size(), 3u);
 }
 
 TEST(OverlayBatching, PicturesTheAtlasCannotServeKeepTheirOwnTextureInPlace) {
@@ -166,7 +166,7 @@ TEST(OverlayBatching, PicturesTheAtlasCannotServeKeepTheirOwnTextureInPlace) {
         q.uvMax = c.uvMax;
         o.screen.quads = {QuadOf(nullptr, 0, 0, 300, 300), q, QuadOf(nullptr, 50, 50, 300, 300)};
         const RenderFrame& f = o.Frame();
-        EXPECT_EQ(o.renderer.DrawCallCount(), c.atlas ? 1 : 3);
+        EXPECT_EQ(f.overlayBatches.size(), c.atlas ? 1u : 3u);
         EXPECT_EQ(o.BatchOf(1).texture == picture.get(), !c.atlas);
         EXPECT_EQ(f.overlayVertices[6].position[0], 100) << "in its place between the panels";
         if (c.uvMax.x <= 1) ExpectShows(o, 1, *picture);

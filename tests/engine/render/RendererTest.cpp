@@ -4,6 +4,7 @@
 
 #include "TestScene.h"
 #include "engine/core/Simulation.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 
@@ -101,6 +102,88 @@ TEST(HeadlessRenderer, DrawsOpaqueFirstThenBlendedFarToNear) {
         } else {
             EXPECT_FALSE(blended) << "an opaque item after a blended one";
         }
+    }
+}
+
+// Opaque things go nearest first whatever their look, so that the depth test spares what they
+// hide; at one depth a look's draws follow each other (kind, then texture). Blended things go
+// farthest first, and two at one depth in the order they were made.
+TEST(HeadlessRenderer, SortsOpaqueNearToFarAndBlendedFarToNear) {
+    Simulation sim;
+    Scene& scene = sim.GetScene();
+    scene.CreateObject("Camera").AddComponent<Camera>();  // at the origin, looking along +z
+    auto texture = std::make_shared<Texture>(Image(2, 2, Color::White()));
+    struct Opaque {
+        ShaderKind kind;
+        bool textured;
+        float z;
+    };
+    const Opaque made[] = {{ShaderKind::Lit, false, 30},  {ShaderKind::Unlit, false, 10}, {ShaderKind::Lit, true, 10},
+                           {ShaderKind::Lit, false, 10},  {ShaderKind::Unlit, false, 20}, {ShaderKind::Unlit, true, 5}};
+    for (const Opaque& o : made) {
+        auto material = MakeMaterial(o.kind);
+        if (o.textured) material->SetMainTexture(texture);
+        auto& object = scene.CreateObject("Box");
+        object.GetTransform().SetPosition({0, 0, o.z});
+        object.AddComponent<MeshRenderer>(meshes::Box({1, 1, 1}), material);
+    }
+    struct Blended {
+        float z, red;  // the red tells them apart
+    };
+    for (const Blended& b : {Blended{10, 0.1f}, {40, 0.2f}, {10, 0.3f}, {25, 0.4f}}) {
+        auto& object = scene.CreateObject("Sprite");
+        object.GetTransform().SetPosition({0, 0, b.z});
+        object.AddComponent<SpriteRenderer>().color = {b.red, 1, 1, 0.5f};
+    }
+    sim.GetEngine().SystemOf<Renderer>().SetWorldBatching(false);  // the order of the items themselves
+    sim.Step();
+
+    const std::vector<Opaque> opaqueOrder = {{ShaderKind::Unlit, true, 5},   {ShaderKind::Lit, false, 10},
+                                             {ShaderKind::Lit, true, 10},    {ShaderKind::Unlit, false, 10},
+                                             {ShaderKind::Unlit, false, 20}, {ShaderKind::Lit, false, 30}};
+    const std::vector<float> blendedOrder = {0.2f, 0.4f, 0.1f, 0.3f};
+    const auto& items = sim.GetEngine().SystemOf<Renderer>().LastFrame().items;
+    ASSERT_EQ(items.size(), opaqueOrder.size() + blendedOrder.size());
+    for (std::size_t i = 0; i < opaqueOrder.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(items[i].kind, opaqueOrder[i].kind);
+        EXPECT_EQ(items[i].texture != nullptr, opaqueOrder[i].textured);
+        EXPECT_FLOAT_EQ(items[i].depth, opaqueOrder[i].z);
+    }
+    for (std::size_t i = 0; i < blendedOrder.size(); ++i)
+        EXPECT_FLOAT_EQ(items[opaqueOrder.size() + i].color.r, blendedOrder[i]) << "blended item " << i;
+}
+
+// Under an opaque quad over the whole screen (a fade at its darkest) the world is not drawn at
+// all; anything less leaves it drawn, hidden only where the overlay's insides are.
+TEST(HeadlessRenderer, AnOpaqueQuadOverTheWholeScreenLeavesTheWorldUndrawn) {
+    Texture picture(Image(2, 2, Color::White()));
+    struct Case {
+        const char* what;
+        float alpha, shortBy;
+        const Texture* texture;
+        bool worldDrawn;
+    };
+    const Case cases[] = {
+        {"opaque over all of it", 1, 0, nullptr, false},
+        {"nearly opaque", 0.99f, 0, nullptr, true},
+        {"a pixel short of the top", 1, 1, nullptr, true},
+        {"a picture, which may have holes", 1, 0, &picture, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Simulation sim;
+        render_test::BuildTestScene(sim.GetScene());
+        auto& renderer = sim.GetEngine().SystemOf<Renderer>();
+        const Vector2 screen = renderer.ScreenSize();
+        Quad2D fade = Box(0, 0, c.texture);
+        fade.max = {screen.x, screen.y - c.shortBy};
+        fade.color = {0, 0, 0, c.alpha};
+        QuadsProvider overlay(0, {fade});
+        renderer.AddOverlayProvider(&overlay);
+        sim.Step();
+        EXPECT_EQ(!renderer.LastFrame().items.empty(), c.worldDrawn);
+        renderer.RemoveOverlayProvider(&overlay);
     }
 }
 

@@ -17,26 +17,14 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "TestScene.h"
-#include "support/VirtualDisplay.h"
+#include "support/WindowTest.h"
 
 namespace {
 
-using testing_support::VirtualDisplay;
-
 // Each test gets its own window on the virtual display; the window outlives the engine a test
 // makes, whose renderer uses its context.
-class WindowSmoke : public testing::Test {
+class WindowSmoke : public testing_support::WindowTest {
 protected:
-    void SetUp() override {
-        if (!display_.Ready()) {
-            if (display_.Reason().find("not installed") != std::string::npos) GTEST_SKIP() << display_.Reason();
-            FAIL() << display_.Reason();
-        }
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        window = std::make_unique<engine::Window>();
-        ASSERT_TRUE(window->IsOpen()) << window->ErrorText();
-    }
-
     // One frame drawn, read back and presented.
     engine::Image DrawFrame(engine::Engine& engine, engine::Renderer& renderer) {
         window->PollEvents(engine);
@@ -45,9 +33,6 @@ protected:
         window->Present();
         return shot;
     }
-
-    VirtualDisplay display_;
-    std::unique_ptr<engine::Window> window;
 };
 
 TEST_F(WindowSmoke, DrawsALitSceneThatCaptureReadsBack) {
