@@ -139,13 +139,19 @@ void main() {
 )";
 
 // World programs come with a texture or without: sampling costs software GL more than the
-// lighting, and most of the scene (the water, the hoops) has no texture.
+// lighting, and most of the scene (the water, the hoops) has no texture. Where the GL offers
+// separate stages the two share one vertex stage: software GL makes machine code for each
+// vertex stage at its first draw, as much as for a fragment stage, and the first frame draws
+// with both.
 enum ProgramId { kWorld, kWorldPlain, kOverlay, kProgramCount };
 const char* const kProgramNames[kProgramCount] = {"world", "plain world", "overlay"};
 
+bool IsWorld(ProgramId p) { return p == kWorld || p == kWorldPlain; }
+
 struct Program {
-    GLuint id = 0;          // 0: not started
+    GLuint id = 0;          // 0: not started; with separate stages, a world program's fragment stage
     GLuint vs = 0, fs = 0;  // while it links
+    GLuint pipeline = 0;    // with separate stages: the shared vertex stage and this fragment stage
     bool ready = false;     // linked, its uniforms found
     GLint model = -1, viewProj = -1, normalMatrix = -1, color = -1, toLight = -1, lightColor = -1, ambient = -1,
           cameraPos = -1, texture = -1, projection = -1, lit = -1;
@@ -270,6 +276,8 @@ struct GlBackend::State {
     std::vector<WorldVertex> staging;
     int lastWidth = 0, lastHeight = 0;
     bool parallelCompile = false;  // GL_KHR_parallel_shader_compile: links run on the driver's threads
+    bool separateStages = false;   // GL_ARB_separate_shader_objects: the world's vertex stage is shared
+    Program worldVertex;           // that shared stage
     bool aheadStarted = false;
     std::size_t nextAhead = 0;  // into kLooksAhead
     std::bitset<kLookCount> drawn;
@@ -306,27 +314,73 @@ struct GlBackend::State {
             glCompileShader(shader);
             return shader;
         };
+        auto link = [](Program& stage, bool separable) {
+            stage.id = glCreateProgram();
+            if (separable) glProgramParameteri(stage.id, GL_PROGRAM_SEPARABLE, GL_TRUE);
+            for (GLuint shader : {stage.vs, stage.fs})
+                if (shader) glAttachShader(stage.id, shader);
+            glLinkProgram(stage.id);
+        };
+        if (separateStages && IsWorld(which)) {
+            if (!worldVertex.id) {
+                worldVertex.vs = source(GL_VERTEX_SHADER, kWorldVs);
+                link(worldVertex, true);
+            }
+            p.fs = source(GL_FRAGMENT_SHADER, kWorldFs);
+            link(p, true);
+            return;
+        }
         p.vs = source(GL_VERTEX_SHADER, overlay ? kOverlayVs : kWorldVs);
         p.fs = source(GL_FRAGMENT_SHADER, overlay ? kOverlayFs : kWorldFs);
-        p.id = glCreateProgram();
-        glAttachShader(p.id, p.vs);
-        glAttachShader(p.id, p.fs);
-        glLinkProgram(p.id);
+        link(p, false);
     }
 
     // Whether the driver has finished a started program (always, without parallel compiling:
     // asking then waits for it).
-    bool Linked(const Program& p) const {
+    bool Linked(ProgramId which) const {
         if (!parallelCompile) return true;
-        GLint done = 0;
-        glGetProgramiv(p.id, GL_COMPLETION_STATUS_KHR, &done);
-        return done != 0;
+        auto done = [](const Program& stage) {
+            GLint d = 0;
+            if (!stage.ready) glGetProgramiv(stage.id, GL_COMPLETION_STATUS_KHR, &d);
+            return stage.ready || d != 0;
+        };
+        return done(programs[which]) && (!(separateStages && IsWorld(which)) || done(worldVertex));
     }
 
     // Waits for the link if it is still going on, then finds the uniforms.
     void Finish(ProgramId which) {
         Program& p = programs[which];
+        const bool separate = separateStages && IsWorld(which);
+        if (separate && !worldVertex.ready) Complete(worldVertex);
+        Complete(p);
+        Log().debug("gl: {} program ready at frame {}", kProgramNames[which], frame);
+        if (!separate) {
+            glUseProgram(p.id);
+            glUniform1i(p.texture, 0);
+            return;
+        }
+        // The vertex stage's uniforms are the shared stage's, and glUniform sets them.
+        const Program& v = worldVertex;
+        p.model = v.model;
+        p.viewProj = v.viewProj;
+        p.normalMatrix = v.normalMatrix;
+        p.toLight = v.toLight;
+        p.lightColor = v.lightColor;
+        p.ambient = v.ambient;
+        p.cameraPos = v.cameraPos;
+        p.lit = v.lit;
+        glGenProgramPipelines(1, &p.pipeline);
+        glUseProgramStages(p.pipeline, GL_VERTEX_SHADER_BIT, v.id);
+        glUseProgramStages(p.pipeline, GL_FRAGMENT_SHADER_BIT, p.id);
+        glActiveShaderProgram(p.pipeline, v.id);
+        glProgramUniform1i(p.id, p.texture, 0);
+    }
+
+    // A started program or stage made ready: what failed goes to the log, its shaders go, and
+    // its uniforms are found.
+    static void Complete(Program& p) {
         for (GLuint shader : {p.vs, p.fs}) {
+            if (!shader) continue;
             GLint ok = 0;
             glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
             if (!ok) {
@@ -334,7 +388,9 @@ struct GlBackend::State {
                 glGetShaderInfoLog(shader, sizeof log, nullptr, log);
                 Log().error("gl: shader compile failed: {}", log);
             }
+            glDeleteShader(shader);
         }
+        p.vs = p.fs = 0;
         GLint ok = 0;
         glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
         if (!ok) {
@@ -342,11 +398,7 @@ struct GlBackend::State {
             glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
             Log().error("gl: program link failed: {}", log);
         }
-        glDeleteShader(p.vs);
-        glDeleteShader(p.fs);
-        p.vs = p.fs = 0;
         p.ready = true;
-        Log().debug("gl: {} program ready at frame {}", kProgramNames[which], frame);
         p.model = glGetUniformLocation(p.id, "uModel");
         p.viewProj = glGetUniformLocation(p.id, "uViewProj");
         p.normalMatrix = glGetUniformLocation(p.id, "uNormalMatrix");
@@ -358,8 +410,22 @@ struct GlBackend::State {
         p.texture = glGetUniformLocation(p.id, "uTexture");
         p.projection = glGetUniformLocation(p.id, "uProjection");
         p.lit = glGetUniformLocation(p.id, "uLit");
-        glUseProgram(p.id);
-        glUniform1i(p.texture, 0);
+    }
+
+    // Makes the program the one draws use.
+    static void Use(const Program& p) {
+        if (!p.pipeline) {
+            glUseProgram(p.id);
+            return;
+        }
+        glUseProgram(0);  // (a program in use overrides the bound pipeline)
+        glBindProgramPipeline(p.pipeline);
+    }
+
+    // The colour a world item is drawn in, which is the fragment stage's.
+    static void SetColor(const Program& p, const Color& c) {
+        if (p.pipeline) glProgramUniform4f(p.id, p.color, c.r, c.g, c.b, c.a);
+        else glUniform4f(p.color, c.r, c.g, c.b, c.a);
     }
 
     // Notes the look as drawn; the first time, answers when its draw began.
@@ -400,8 +466,7 @@ struct GlBackend::State {
     // Draws the look once with a triangle of no area: the driver makes its machine code, and no
     // pixel changes. Textures stand in for their kind with a few transparent texels.
     void DrawUnseen(const Look& look) {
-        const Program& p = Get(look.program);
-        glUseProgram(p.id);
+        Use(Get(look.program));
         glActiveTexture(GL_TEXTURE0);
         if (look.sampler != kNoSampler) {
             const Texture* standIn = nullptr;
@@ -676,15 +741,20 @@ struct GlBackend::State {
 GlBackend::GlBackend(GlBackendConfig config) : s_(std::make_unique<State>()) {
     s_->config = config;
     s_->parallelCompile = epoxy_has_gl_extension("GL_KHR_parallel_shader_compile");
+    s_->separateStages = !config.gles && epoxy_has_gl_extension("GL_ARB_separate_shader_objects");
     if (s_->parallelCompile) glMaxShaderCompilerThreadsKHR(0xFFFFFFFFu);  // as many as the driver likes
-    Log().debug("gl: parallel shader compiling {}", s_->parallelCompile ? "offered" : "not offered");
+    Log().debug("gl: parallel shader compiling {}, separate stages {}", s_->parallelCompile ? "offered" : "not offered",
+                s_->separateStages ? "offered" : "not offered");
 }
 
 GlBackend::~GlBackend() {
     // Without a current context (the window went first) the GL objects went with it.
     if (!SDL_GL_GetCurrentContext()) return;
-    for (auto& p : s_->programs)
+    for (auto& p : s_->programs) {
         if (p.id) glDeleteProgram(p.id);
+        if (p.pipeline) glDeleteProgramPipelines(1, &p.pipeline);
+    }
+    if (s_->worldVertex.id) glDeleteProgram(s_->worldVertex.id);
     for (auto& [name, r] : s_->textures) glDeleteTextures(1, &name);
     for (auto& [vao, r] : s_->meshes) {
         glDeleteVertexArrays(1, &vao);
@@ -732,7 +802,7 @@ bool GlBackend::PrepareAhead() {
         Program& p = s.programs[look.program];
         if (!p.ready) {
             if (!p.id) s.Start(look.program);
-            if (!s.Linked(p)) return true;  // still on the driver's threads: look again next frame
+            if (!s.Linked(look.program)) return true;  // still on the driver's threads: look again next frame
             s.Finish(look.program);
             if (!s.parallelCompile) return true;  // a program compiled here is this frame's share
         }
@@ -800,7 +870,7 @@ void GlBackend::Draw(const RenderFrame& f) {
                 current = &p;
                 wide = item.wide;
                 litSet = -1;
-                glUseProgram(p.id);
+                State::Use(p);
                 glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, (item.wide ? f.wideViewProjection : f.viewProjection).m);
                 glUniform3f(p.toLight, f.toLight.x, f.toLight.y, f.toLight.z);
                 glUniform3f(p.lightColor, f.lightColor.r, f.lightColor.g, f.lightColor.b);
@@ -820,7 +890,7 @@ void GlBackend::Draw(const RenderFrame& f) {
             }
             const Look look{program, want, item.texture ? SamplerOf(item.texture) : kNoSampler};
             const auto firstDraw = s.NoteLook(look);
-            glUniform4f(p.color, item.color.r, item.color.g, item.color.b, item.color.a);
+            State::SetColor(p, item.color);
             if (item.texture) s.Bind(item.texture);
             if (item.mesh) {
                 glUniformMatrix4fv(p.model, 1, GL_FALSE, item.model.m);
