@@ -428,11 +428,14 @@ struct GlBackend::State {
         else glUniform4f(p.color, c.r, c.g, c.b, c.a);
     }
 
-    // Notes the look as drawn; the first time, answers when its draw began.
+    // Notes the look as drawn; the first time, answers when its draw began. Software GL makes
+    // the look's machine code in that draw, on this thread: what the frame drew before it is
+    // handed to the rasterizer first, to be shaded meanwhile rather than after the last draw.
     std::optional<std::chrono::steady_clock::time_point> NoteLook(const Look& look) {
         const int i = LookIndex(look);
         if (drawn.test(i)) return std::nullopt;
         drawn.set(i);
+        glFlush();
         return std::chrono::steady_clock::now();
     }
 
