@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/log/Log.h"
@@ -282,6 +283,7 @@ struct GlBackend::State {
     std::size_t nextAhead = 0;  // into kLooksAhead
     std::bitset<kLookCount> drawn;
     std::unique_ptr<Texture> standIns[kSamplerCount];
+    std::unique_ptr<Texture> whiteStandIn;  // for untextured items in the textured program
     GLuint unseenWorldVao = 0, unseenWorldVbo = 0, unseenWorldIbo = 0;
     GLuint unseenOverlayVao = 0, unseenOverlayVbo = 0;
 
@@ -560,6 +562,21 @@ struct GlBackend::State {
         }
         glDisable(GL_SCISSOR_TEST);
         glDisable(GL_BLEND);
+    }
+
+    // The program a world item is drawn with, and its texture. An untextured item whose plain look
+    // has no machine code yet goes through the textured program with a white texture of the usual
+    // kind while that look has it, or before the first present: the same pixels (white samples
+    // as exactly one), and the first frame makes one look for plain and textured things in place
+    // of two. The plain look is readied after the first present and takes over from then on:
+    // sampling costs software GL more per pixel.
+    std::pair<ProgramId, const Texture*> WorldDrawnWith(const DrawItem& item, BlendId blend) {
+        if (item.texture) return {kWorld, item.texture};
+        if (drawn.test(LookIndex({kWorldPlain, blend, kNoSampler}))) return {kWorldPlain, nullptr};
+        if (!whiteStandIn) whiteStandIn = std::make_unique<Texture>(Image(2, 2, Color::White()), "white stand-in");
+        if (!aheadStarted || drawn.test(LookIndex({kWorld, blend, SamplerOf(whiteStandIn.get())})))
+            return {kWorld, whiteStandIn.get()};
+        return {kWorldPlain, nullptr};
     }
 
     GLuint WhiteTexture() {
@@ -863,7 +880,10 @@ void GlBackend::Draw(const RenderFrame& f) {
         identity.NormalMatrix(identityNormal);
         for (const DrawItem& item : f.items) {
             bool lit = item.kind == ShaderKind::Lit || item.kind == ShaderKind::TransparentLit;
-            const ProgramId program = item.texture ? kWorld : kWorldPlain;
+            const BlendId want = item.kind == ShaderKind::Additive
+                                     ? kAdditive
+                                     : (item.queue >= kQueueTransparent ? kBlended : kOpaque);
+            const auto [program, texture] = s.WorldDrawnWith(item, want);
             const Program& p = s.Get(program);
             if (&p != current || wide != static_cast<int>(item.wide)) {
                 if (wide != static_cast<int>(item.wide)) {
@@ -884,17 +904,14 @@ void GlBackend::Draw(const RenderFrame& f) {
                 litSet = lit;
                 glUniform1i(p.lit, lit);
             }
-            const BlendId want = item.kind == ShaderKind::Additive
-                                     ? kAdditive
-                                     : (item.queue >= kQueueTransparent ? kBlended : kOpaque);
             if (want != blend) {
                 blend = want;
                 State::ApplyWorldBlend(want);
             }
-            const Look look{program, want, item.texture ? SamplerOf(item.texture) : kNoSampler};
+            const Look look{program, want, texture ? SamplerOf(texture) : kNoSampler};
             const auto firstDraw = s.NoteLook(look);
             State::SetColor(p, item.color);
-            if (item.texture) s.Bind(item.texture);
+            if (texture) s.Bind(texture);
             if (item.mesh) {
                 glUniformMatrix4fv(p.model, 1, GL_FALSE, item.model.m);
                 float nm[9];
