@@ -117,14 +117,18 @@ void KeepGlDriverLoaded() {}
 #endif
 }  // namespace
 
-Window::Window(WindowConfig config) : sdl_(std::make_unique<Sdl>()) {
-    launch_ = config.launchTime.value_or(std::chrono::steady_clock::now());
+void Window::PrepareProcess(const WindowConfig& config) {
     // llvmpipe wakes every rasterizer thread for each frame and waits for the last of them: on a
     // many-core machine that costs more CPU than a window this size needs (two threads hold
     // 120 fps here at about 75% of the CPU that one per core takes). It must be set before the
     // first context is made, and is only set here when the user has not chosen.
-    if (config.softwareRasterThreads > 0)
+    if (config.softwareRasterThreads > 0 && !EnvSet("LP_NUM_THREADS"))
         setenv("LP_NUM_THREADS", std::to_string(config.softwareRasterThreads).c_str(), /*overwrite=*/0);
+}
+
+Window::Window(WindowConfig config) : sdl_(std::make_unique<Sdl>()) {
+    launch_ = config.launchTime.value_or(std::chrono::steady_clock::now());
+    PrepareProcess(config);
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches are read as touches, not twice
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // A driver the user names in SDL_VIDEODRIVER is taken as asked for, whatever it is.

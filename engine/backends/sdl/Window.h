@@ -39,6 +39,10 @@ class Window {
 public:
     // Opens the window and makes its GL context current; check Error() afterwards.
     explicit Window(WindowConfig config = {});
+    // Sets what a window sets for the whole process before its GL starts (the software GL's
+    // rasterizer threads, in the environment). The constructor does it too; calling it first
+    // lets other threads run while the window opens without the environment changing under them.
+    static void PrepareProcess(const WindowConfig& config);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
