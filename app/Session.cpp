@@ -94,15 +94,12 @@ public:
         if (!LoadTour()) return 2;
         if (!OpenRecording()) return 1;
         if (!OpenAudioOut()) return 1;
-        // The window comes first: the renderer's GL objects live in its context. The engine and its
-        // settings store start on a thread of their own meanwhile (a first launch creates the
-        // store's file), with the environment the window sets for the process already set.
+        // The window comes first: the renderer's GL objects live in its context. Once its display
+        // has answered, the engine and its settings store start on a thread of their own while
+        // the window and its GL are made (a first launch creates the store's file meanwhile);
+        // without a display no session starts.
         std::future<bool> started;
-        if (!o_.headless) {
-            engine::Window::PrepareProcess(WindowSettings());
-            started = std::async(std::launch::async, [this] { return StartSimulation(); });
-        }
-        if (!OpenWindow()) return 1;  // (the engine's thread is waited for on the way out)
+        if (!OpenWindow(started)) return 1;  // (a started engine's thread is waited for on the way out)
         if (!(started.valid() ? started.get() : StartSimulation())) return 1;
         AddBackends();
         AddServices();
@@ -175,20 +172,8 @@ private:
 
     // False (with a message) when a window was wanted and cannot be had: a game nobody sees is
     // not run in its place.
-    bool OpenWindow() {
+    bool OpenWindow(std::future<bool>& started) {
         if (o_.headless) return true;
-        window_ = std::make_unique<engine::Window>(WindowSettings());
-        if (window_->IsOpen()) return true;
-        if (window_->Error() == engine::WindowError::NoDisplay)
-            std::fprintf(stderr, "flonkit: there is no display to open a window on (%s).\n",
-                         window_->ErrorText().c_str());
-        else
-            std::fprintf(stderr, "flonkit: cannot open a window (%s).\n", window_->ErrorText().c_str());
-        std::fprintf(stderr, "To play without a window, run with --headless (e.g. --headless --autoplay --runs 5).\n");
-        return false;
-    }
-
-    engine::WindowConfig WindowSettings() const {
         engine::WindowConfig wc;
         wc.title = GameManager::GAME_NAME;
         wc.launchTime = launch_;
@@ -197,7 +182,16 @@ private:
         // On software GL two rasterizer threads hold 120 fps for the game's scene; the engine
         // demo's textured floor and translucent panel under its whole width need a third.
         wc.softwareRasterThreads = o_.engineDemo ? 3 : 2;
-        return wc;
+        wc.onDisplayAnswered = [&] { started = std::async(std::launch::async, [this] { return StartSimulation(); }); };
+        window_ = std::make_unique<engine::Window>(wc);
+        if (window_->IsOpen()) return true;
+        if (window_->Error() == engine::WindowError::NoDisplay)
+            std::fprintf(stderr, "flonkit: there is no display to open a window on (%s).\n",
+                         window_->ErrorText().c_str());
+        else
+            std::fprintf(stderr, "flonkit: cannot open a window (%s).\n", window_->ErrorText().c_str());
+        std::fprintf(stderr, "To play without a window, run with --headless (e.g. --headless --autoplay --runs 5).\n");
+        return false;
     }
 
     // The engine with its clock, store and seed; false (with a message) when it cannot start.

@@ -117,18 +117,14 @@ void KeepGlDriverLoaded() {}
 #endif
 }  // namespace
 
-void Window::PrepareProcess(const WindowConfig& config) {
+Window::Window(WindowConfig config) : sdl_(std::make_unique<Sdl>()) {
+    launch_ = config.launchTime.value_or(std::chrono::steady_clock::now());
     // llvmpipe wakes every rasterizer thread for each frame and waits for the last of them: on a
     // many-core machine that costs more CPU than a window this size needs (two threads hold
     // 120 fps here at about 75% of the CPU that one per core takes). It must be set before the
     // first context is made, and is only set here when the user has not chosen.
-    if (config.softwareRasterThreads > 0 && !EnvSet("LP_NUM_THREADS"))
+    if (config.softwareRasterThreads > 0)
         setenv("LP_NUM_THREADS", std::to_string(config.softwareRasterThreads).c_str(), /*overwrite=*/0);
-}
-
-Window::Window(WindowConfig config) : sdl_(std::make_unique<Sdl>()) {
-    launch_ = config.launchTime.value_or(std::chrono::steady_clock::now());
-    PrepareProcess(config);
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches are read as touches, not twice
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // A driver the user names in SDL_VIDEODRIVER is taken as asked for, whatever it is.
@@ -160,6 +156,7 @@ Window::Window(WindowConfig config) : sdl_(std::make_unique<Sdl>()) {
                      "; SDL offered only its '" + SDL_GetCurrentVideoDriver() + "' driver";
         return;
     }
+    if (config.onDisplayAnswered) config.onDisplayAnswered();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
     // Software GL (virtual displays, CI) pays for every sample on the CPU, in time, memory and
