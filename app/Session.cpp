@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <ctime>
+#include <future>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -121,8 +122,13 @@ public:
         if (!LoadTour()) return 2;
         if (!OpenRecording()) return 1;
         if (!OpenAudioOut()) return 1;
-        if (!OpenWindow()) return 1;  // the window comes first: the renderer's GL objects live in its context
-        if (!StartSimulation()) return 1;
+        // The window comes first: the renderer's GL objects live in its context. Once its display
+        // has answered, the engine and its settings store start on a thread of their own while
+        // the window and its GL are made (a first launch creates the store's file meanwhile);
+        // without a display no session starts.
+        std::future<bool> started;
+        if (!OpenWindow(started)) return 1;  // (a started engine's thread is waited for on the way out)
+        if (!(started.valid() ? started.get() : StartSimulation())) return 1;
         AddBackends();
         AddServices();
         if (!StartRecording()) return 1;
@@ -194,7 +200,7 @@ private:
 
     // False (with a message) when a window was wanted and cannot be had: a game nobody sees is
     // not run in its place.
-    bool OpenWindow() {
+    bool OpenWindow(std::future<bool>& started) {
         if (o_.headless) return true;
         engine::WindowConfig wc;
         wc.title = GameManager::GAME_NAME;
@@ -205,6 +211,7 @@ private:
         // demo's textured floor and translucent panel under its whole width need a third.
         wc.softwareRasterThreads = o_.engineDemo ? 3 : 2;
         if (o_.overdraw) wc.stencilBits = 8;
+        wc.onDisplayAnswered = [&] { started = std::async(std::launch::async, [this] { return StartSimulation(); }); };
         window_ = std::make_unique<engine::Window>(wc);
         if (window_->IsOpen()) return true;
         if (window_->Error() == engine::WindowError::NoDisplay)
@@ -217,14 +224,16 @@ private:
     }
 
     // The engine with its clock, store and seed; false (with a message) when it cannot start.
+    // In a windowed session it runs while the window opens, and touches nothing of the window's.
     bool StartSimulation() {
+        const bool windowed = !o_.headless;
         std::uint64_t defaultSeed =
-            window_ ? static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) : 1;
+            windowed ? static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) : 1;
         config_.seed = replaying_ ? replay_.seed : o_.seed.value_or(defaultSeed);
         if (replaying_) config_.frameSeconds = replay_.frameSeconds;
         // A replay starts from the recorded settings, in memory, and leaves the player's own alone.
         if (!replaying_) config_.dataDir = o_.dataDir;
-        config_.systemClock = window_ != nullptr && !replaying_;
+        config_.systemClock = windowed && !replaying_;
         config_.clock = &clock_;
         sim_ = std::make_unique<engine::Simulation>(config_);
         if (sim_->StoreOpenStatus() == engine::StoreStatus::Locked) {

@@ -10,7 +10,9 @@
 # Usage: tools/measure-window.sh [build-dir=build] [seconds=10] [runs=3]
 #   FLONKIT_BIN=path overrides the game binary (default <build-dir>/app/flonkit);
 #   FLONKIT_ARGS="--autoplay --seed 1" measures the game played by the bot instead of the demo;
-#   MEASURE_COLD=1 measures a first launch: both programs without Mesa's shader cache.
+#   MEASURE_COLD=1 measures a first launch: both programs without Mesa's shader cache;
+#   BARE_ARGS="--triangle" has the bare window draw its one shaded triangle (the floor of
+#   compiling and drawing with any program).
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -21,6 +23,7 @@ bare="$build/bench/bare_gl"
 game="${FLONKIT_BIN:-$build/app/flonkit}"
 # What the game runs: the engine demo, or e.g. FLONKIT_ARGS="--autoplay --seed 1" for the game.
 game_args="${FLONKIT_ARGS:---engine-demo}"
+bare_args="${BARE_ARGS:-}"
 timer=/usr/bin/time  # Debian's "time" package, for user/system CPU and the peak RSS
 # A first launch compiles every shader afresh: Mesa keeps none between runs without its cache.
 if [ "${MEASURE_COLD:-0}" = 1 ]; then export MESA_SHADER_CACHE_DISABLE=true; fi
@@ -40,7 +43,7 @@ start_virtual_display "$work" measure-window
 measure() {
   local kind="$1" out="$work/out" tm="$work/time"
   if [ "$kind" = bare ]; then
-    "$timer" -f "%U %S %e %M" -o "$tm" "$bare" "$seconds" >"$out" 2>&1
+    "$timer" -f "%U %S %e %M" -o "$tm" "$bare" $bare_args "$seconds" >"$out" 2>&1
   else
     SPDLOG_LEVEL="${SPDLOG_LEVEL:-debug}" "$timer" -f "%U %S %e %M" -o "$tm" "$game" $game_args \
       --quit-after "$seconds" --data-dir "$work/data" >"$out" 2>&1
@@ -90,7 +93,7 @@ echo "(Xvfb $DISPLAY 540x960x24, software GL; LP_NUM_THREADS=${LP_NUM_THREADS:-u
   "$(nproc) cores)"
 printf "%-24s %12s %12s %10s %10s %11s\n" "" "first frame" "CPU cores" "peak RSS" "fps" "draw calls"
 for kind in bare game; do
-  label=$([ "$kind" = bare ] && echo "bare_gl" || echo "flonkit $game_args")
+  label=$([ "$kind" = bare ] && echo "bare_gl $bare_args" || echo "flonkit $game_args")
   printf "%-24s %9.1f ms %12.3f %6.1f MiB %10.1f %11.1f\n" "$label" "$(median 1 "$work/$kind")" \
     "$(median 2 "$work/$kind")" "$(awk -v k="$(median 3 "$work/$kind")" 'BEGIN{print k / 1024}')" \
     "$(median 4 "$work/$kind")" "$(median 5 "$work/$kind")"

@@ -418,6 +418,28 @@ void Renderer::CollectWorld(const Camera& camera, Vector2 screen, Vector3 camPos
 
     auto& verts = frame_.dynamicVertices;
     auto& idx = frame_.dynamicIndices;
+    // What lies wholly outside the picture is not drawn: it shows nothing, and each way of
+    // drawing costs software GL its machine code at its first draw (lasers and numbers of tiles
+    // further along on the first frame of the home screen).
+    const ViewVolume volume(frame_.viewProjection);
+    const Mesh::Bounds& quadBounds = quad_->CullingBounds();
+    auto quadOutside = [&](const Matrix4& model) { return volume.Outside(model, quadBounds.boxMin, quadBounds.boxMax); };
+    // The geometry put in the frame from `firstVertex` and `firstIndex` on, taken back out if it
+    // lies outside the picture.
+    auto dropIfOutside = [&](std::size_t firstVertex, std::size_t firstIndex) {
+        if (firstVertex >= verts.size()) return false;
+        Vector3 lo{verts[firstVertex].position[0], verts[firstVertex].position[1], verts[firstVertex].position[2]};
+        Vector3 hi = lo;
+        for (std::size_t i = firstVertex + 1; i < verts.size(); ++i) {
+            const Vector3 p{verts[i].position[0], verts[i].position[1], verts[i].position[2]};
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        }
+        if (!volume.Outside(Matrix4{}, lo, hi)) return false;
+        verts.resize(firstVertex);
+        idx.resize(firstIndex);
+        return true;
+    };
     for (LineRenderer* line : lines_) {
         const Material* mat = line->SharedMaterial().get();
         const std::size_t n = line->points.size();
@@ -455,6 +477,7 @@ void Renderer::CollectWorld(const Camera& camera, Vector2 screen, Vector3 camPos
         item.queue = mat ? mat->RenderQueue() : kQueueTransparent;
         if (mat && mat->IsTransparent()) item.queue = std::max(item.queue, kQueueTransparent);
         item.depth = depthOf(mid / static_cast<float>(n));
+        if (dropIfOutside(base, item.firstIndex)) continue;
         frame_.items.push_back(item);
     }
 
@@ -474,6 +497,7 @@ void Renderer::CollectWorld(const Camera& camera, Vector2 screen, Vector3 camPos
         item.texture = s->texture.get();
         item.color = s->color;
         item.model = billboard(s->Object(), s->faceCamera, s->size, {});
+        if (quadOutside(item.model)) continue;
         item.depth = depthOf(item.model.Translation());
         item.queue = kQueueTransparent;
         frame_.items.push_back(item);
@@ -493,6 +517,7 @@ void Renderer::CollectWorld(const Camera& camera, Vector2 screen, Vector3 camPos
         item.texture = tex;
         item.color = t->color;
         item.model = billboard(t->Object(), t->faceCamera, size, offset);
+        if (quadOutside(item.model)) continue;
         item.depth = depthOf(item.model.Translation());
         item.queue = kQueueTransparent;
         frame_.items.push_back(item);
@@ -504,6 +529,7 @@ void Renderer::CollectWorld(const Camera& camera, Vector2 screen, Vector3 camPos
         const Material* mat = ps->material.get();
         DrawItem item;
         item.firstIndex = static_cast<std::uint32_t>(idx.size());
+        const std::size_t firstVertex = verts.size();
         Vector3 normal = -forward;
         for (const Particle& p : parts) {
             float life = p.age / p.lifetime;
@@ -523,6 +549,7 @@ void Renderer::CollectWorld(const Camera& camera, Vector2 screen, Vector3 camPos
         item.color = mat ? mat->EffectiveColor() : Color::White();
         item.queue = kQueueTransparent;
         item.depth = depthOf(ps->GetTransform().Position());
+        if (dropIfOutside(firstVertex, item.firstIndex)) continue;
         frame_.items.push_back(item);
     }
 }

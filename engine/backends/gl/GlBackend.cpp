@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/log/Log.h"
@@ -140,13 +141,19 @@ void main() {
 )";
 
 // World programs come with a texture or without: sampling costs software GL more than the
-// lighting, and most of the scene (the water, the hoops) has no texture.
+// lighting, and most of the scene (the water, the hoops) has no texture. Where the GL offers
+// separate stages the two share one vertex stage: software GL makes machine code for each
+// vertex stage at its first draw, as much as for a fragment stage, and the first frame draws
+// with both.
 enum ProgramId { kWorld, kWorldPlain, kOverlay, kProgramCount };
 const char* const kProgramNames[kProgramCount] = {"world", "plain world", "overlay"};
 
+bool IsWorld(ProgramId p) { return p == kWorld || p == kWorldPlain; }
+
 struct Program {
-    GLuint id = 0;          // 0: not started
+    GLuint id = 0;          // 0: not started; with separate stages, a world program's fragment stage
     GLuint vs = 0, fs = 0;  // while it links
+    GLuint pipeline = 0;    // with separate stages: the shared vertex stage and this fragment stage
     bool ready = false;     // linked, its uniforms found
     GLint model = -1, viewProj = -1, normalMatrix = -1, color = -1, toLight = -1, lightColor = -1, ambient = -1,
           cameraPos = -1, texture = -1, projection = -1, lit = -1;
@@ -315,10 +322,13 @@ struct GlBackend::State {
     std::vector<WorldVertex> staging;
     int lastWidth = 0, lastHeight = 0;
     bool parallelCompile = false;  // GL_KHR_parallel_shader_compile: links run on the driver's threads
+    bool separateStages = false;   // GL_ARB_separate_shader_objects: the world's vertex stage is shared
+    Program worldVertex;           // that shared stage
     bool aheadStarted = false;
     std::size_t nextAhead = 0;  // into kLooksAhead
     std::bitset<kLookCount> drawn;
     std::unique_ptr<Texture> standIns[kSamplerCount];
+    std::unique_ptr<Texture> whiteStandIn;  // for untextured items in the textured program
     GLuint unseenWorldVao = 0, unseenWorldVbo = 0, unseenWorldIbo = 0;
     GLuint unseenOverlayVao = 0, unseenOverlayVbo = 0;
     // Counting overdraw: the stencil buffer adds one at each fragment that passes the depth test.
@@ -393,27 +403,73 @@ struct GlBackend::State {
             glCompileShader(shader);
             return shader;
         };
+        auto link = [](Program& stage, bool separable) {
+            stage.id = glCreateProgram();
+            if (separable) glProgramParameteri(stage.id, GL_PROGRAM_SEPARABLE, GL_TRUE);
+            for (GLuint shader : {stage.vs, stage.fs})
+                if (shader) glAttachShader(stage.id, shader);
+            glLinkProgram(stage.id);
+        };
+        if (separateStages && IsWorld(which)) {
+            if (!worldVertex.id) {
+                worldVertex.vs = source(GL_VERTEX_SHADER, kWorldVs);
+                link(worldVertex, true);
+            }
+            p.fs = source(GL_FRAGMENT_SHADER, kWorldFs);
+            link(p, true);
+            return;
+        }
         p.vs = source(GL_VERTEX_SHADER, overlay ? kOverlayVs : kWorldVs);
         p.fs = source(GL_FRAGMENT_SHADER, overlay ? kOverlayFs : kWorldFs);
-        p.id = glCreateProgram();
-        glAttachShader(p.id, p.vs);
-        glAttachShader(p.id, p.fs);
-        glLinkProgram(p.id);
+        link(p, false);
     }
 
     // Whether the driver has finished a started program (always, without parallel compiling:
     // asking then waits for it).
-    bool Linked(const Program& p) const {
+    bool Linked(ProgramId which) const {
         if (!parallelCompile) return true;
-        GLint done = 0;
-        glGetProgramiv(p.id, GL_COMPLETION_STATUS_KHR, &done);
-        return done != 0;
+        auto done = [](const Program& stage) {
+            GLint d = 0;
+            if (!stage.ready) glGetProgramiv(stage.id, GL_COMPLETION_STATUS_KHR, &d);
+            return stage.ready || d != 0;
+        };
+        return done(programs[which]) && (!(separateStages && IsWorld(which)) || done(worldVertex));
     }
 
     // Waits for the link if it is still going on, then finds the uniforms.
     void Finish(ProgramId which) {
         Program& p = programs[which];
+        const bool separate = separateStages && IsWorld(which);
+        if (separate && !worldVertex.ready) Complete(worldVertex);
+        Complete(p);
+        Log().debug("gl: {} program ready at frame {}", kProgramNames[which], frame);
+        if (!separate) {
+            glUseProgram(p.id);
+            glUniform1i(p.texture, 0);
+            return;
+        }
+        // The vertex stage's uniforms are the shared stage's, and glUniform sets them.
+        const Program& v = worldVertex;
+        p.model = v.model;
+        p.viewProj = v.viewProj;
+        p.normalMatrix = v.normalMatrix;
+        p.toLight = v.toLight;
+        p.lightColor = v.lightColor;
+        p.ambient = v.ambient;
+        p.cameraPos = v.cameraPos;
+        p.lit = v.lit;
+        glGenProgramPipelines(1, &p.pipeline);
+        glUseProgramStages(p.pipeline, GL_VERTEX_SHADER_BIT, v.id);
+        glUseProgramStages(p.pipeline, GL_FRAGMENT_SHADER_BIT, p.id);
+        glActiveShaderProgram(p.pipeline, v.id);
+        glProgramUniform1i(p.id, p.texture, 0);
+    }
+
+    // A started program or stage made ready: what failed goes to the log, its shaders go, and
+    // its uniforms are found.
+    static void Complete(Program& p) {
         for (GLuint shader : {p.vs, p.fs}) {
+            if (!shader) continue;
             GLint ok = 0;
             glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
             if (!ok) {
@@ -421,7 +477,9 @@ struct GlBackend::State {
                 glGetShaderInfoLog(shader, sizeof log, nullptr, log);
                 Log().error("gl: shader compile failed: {}", log);
             }
+            glDeleteShader(shader);
         }
+        p.vs = p.fs = 0;
         GLint ok = 0;
         glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
         if (!ok) {
@@ -429,11 +487,7 @@ struct GlBackend::State {
             glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
             Log().error("gl: program link failed: {}", log);
         }
-        glDeleteShader(p.vs);
-        glDeleteShader(p.fs);
-        p.vs = p.fs = 0;
         p.ready = true;
-        Log().debug("gl: {} program ready at frame {}", kProgramNames[which], frame);
         p.model = glGetUniformLocation(p.id, "uModel");
         p.viewProj = glGetUniformLocation(p.id, "uViewProj");
         p.normalMatrix = glGetUniformLocation(p.id, "uNormalMatrix");
@@ -445,15 +499,32 @@ struct GlBackend::State {
         p.texture = glGetUniformLocation(p.id, "uTexture");
         p.projection = glGetUniformLocation(p.id, "uProjection");
         p.lit = glGetUniformLocation(p.id, "uLit");
-        glUseProgram(p.id);
-        glUniform1i(p.texture, 0);
     }
 
-    // Notes the look as drawn; the first time, answers when its draw began.
+    // Makes the program the one draws use.
+    static void Use(const Program& p) {
+        if (!p.pipeline) {
+            glUseProgram(p.id);
+            return;
+        }
+        glUseProgram(0);  // (a program in use overrides the bound pipeline)
+        glBindProgramPipeline(p.pipeline);
+    }
+
+    // The colour a world item is drawn in, which is the fragment stage's.
+    static void SetColor(const Program& p, const Color& c) {
+        if (p.pipeline) glProgramUniform4f(p.id, p.color, c.r, c.g, c.b, c.a);
+        else glUniform4f(p.color, c.r, c.g, c.b, c.a);
+    }
+
+    // Notes the look as drawn; the first time, answers when its draw began. Software GL makes
+    // the look's machine code in that draw, on this thread: what the frame drew before it is
+    // handed to the rasterizer first, to be shaded meanwhile rather than after the last draw.
     std::optional<std::chrono::steady_clock::time_point> NoteLook(const Look& look) {
         const int i = LookIndex(look);
         if (drawn.test(i)) return std::nullopt;
         drawn.set(i);
+        glFlush();
         return std::chrono::steady_clock::now();
     }
 
@@ -501,8 +572,7 @@ struct GlBackend::State {
     // Draws the look once with a triangle of no area: the driver makes its machine code, and no
     // pixel changes. Textures stand in for their kind with a few transparent texels.
     void DrawUnseen(const Look& look) {
-        const Program& p = Get(look.program);
-        glUseProgram(p.id);
+        Use(Get(look.program));
         glActiveTexture(GL_TEXTURE0);
         if (look.sampler != kNoSampler) {
             const Texture* standIn = nullptr;
@@ -628,6 +698,21 @@ struct GlBackend::State {
         glDisable(GL_SCISSOR_TEST);
         glDisable(GL_BLEND);
         glDepthRange(0, 1);
+    }
+
+    // The program a world item is drawn with, and its texture. An untextured item whose plain look
+    // has no machine code yet goes through the textured program with a white texture of the usual
+    // kind while that look has it, or before the first present: the same pixels (white samples
+    // as exactly one), and the first frame makes one look for plain and textured things in place
+    // of two. The plain look is readied after the first present and takes over from then on:
+    // sampling costs software GL more per pixel.
+    std::pair<ProgramId, const Texture*> WorldDrawnWith(const DrawItem& item, BlendId blend) {
+        if (item.texture) return {kWorld, item.texture};
+        if (drawn.test(LookIndex({kWorldPlain, blend, kNoSampler}))) return {kWorldPlain, nullptr};
+        if (!whiteStandIn) whiteStandIn = std::make_unique<Texture>(Image(2, 2, Color::White()), "white stand-in");
+        if (!aheadStarted || drawn.test(LookIndex({kWorld, blend, SamplerOf(whiteStandIn.get())})))
+            return {kWorld, whiteStandIn.get()};
+        return {kWorldPlain, nullptr};
     }
 
     GLuint WhiteTexture() {
@@ -814,15 +899,20 @@ struct GlBackend::State {
 GlBackend::GlBackend(GlBackendConfig config) : s_(std::make_unique<State>()) {
     s_->config = config;
     s_->parallelCompile = epoxy_has_gl_extension("GL_KHR_parallel_shader_compile");
+    s_->separateStages = !config.gles && epoxy_has_gl_extension("GL_ARB_separate_shader_objects");
     if (s_->parallelCompile) glMaxShaderCompilerThreadsKHR(0xFFFFFFFFu);  // as many as the driver likes
-    Log().debug("gl: parallel shader compiling {}", s_->parallelCompile ? "offered" : "not offered");
+    Log().debug("gl: parallel shader compiling {}, separate stages {}", s_->parallelCompile ? "offered" : "not offered",
+                s_->separateStages ? "offered" : "not offered");
 }
 
 GlBackend::~GlBackend() {
     // Without a current context (the window went first) the GL objects went with it.
     if (!SDL_GL_GetCurrentContext()) return;
-    for (auto& p : s_->programs)
+    for (auto& p : s_->programs) {
         if (p.id) glDeleteProgram(p.id);
+        if (p.pipeline) glDeleteProgramPipelines(1, &p.pipeline);
+    }
+    if (s_->worldVertex.id) glDeleteProgram(s_->worldVertex.id);
     for (auto& [name, r] : s_->textures) glDeleteTextures(1, &name);
     for (auto& [vao, r] : s_->meshes) {
         glDeleteVertexArrays(1, &vao);
@@ -870,7 +960,7 @@ bool GlBackend::PrepareAhead() {
         Program& p = s.programs[look.program];
         if (!p.ready) {
             if (!p.id) s.Start(look.program);
-            if (!s.Linked(p)) return true;  // still on the driver's threads: look again next frame
+            if (!s.Linked(look.program)) return true;  // still on the driver's threads: look again next frame
             s.Finish(look.program);
             if (!s.parallelCompile) return true;  // a program compiled here is this frame's share
         }
@@ -938,15 +1028,22 @@ void GlBackend::Draw(const RenderFrame& f) {
         const float ambient[3] = {f.ambientColor.r, f.ambientColor.g, f.ambientColor.b};
         const float cameraPos[3] = {f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z};
         for (const DrawItem& item : f.items) {
-            const ProgramId program = item.texture ? kWorld : kWorldPlain;
+            const Blending blending = item.Blend();
+            const BlendId want = blending == Blending::Additive ? kAdditive
+                                 : blending == Blending::Alpha  ? kBlended
+                                                                : kOpaque;
+            const auto [program, texture] = s.WorldDrawnWith(item, want);
             const Program& p = s.Get(program);
-            SentUniforms& sent = s.sent[program];
+            // With separate stages both world programs share one vertex stage, whose uniforms
+            // are then held once for both; the colour is each fragment stage's own.
+            SentUniforms& sent = s.sent[p.pipeline ? kWorld : program];
+            SentUniforms& sentColor = s.sent[program];
             if (&p != current || wide != static_cast<int>(item.wide)) {
                 if (wide != static_cast<int>(item.wide)) {
                     if (item.wide) glViewport(0, 0, f.screenWidth, f.screenHeight);
                     else glViewport(f.viewport[0], f.viewport[1], f.viewport[2], f.viewport[3]);
                 }
-                if (&p != current) glUseProgram(p.id);
+                if (&p != current) State::Use(p);
                 current = &p;
                 wide = item.wide;
                 const Matrix4& viewProj = item.wide ? f.wideViewProjection : f.viewProjection;
@@ -958,19 +1055,15 @@ void GlBackend::Draw(const RenderFrame& f) {
             }
             const float lit = item.Lit() ? 1 : 0;
             if (sent.lit.Differs(&lit)) glUniform1i(p.lit, item.Lit());
-            const Blending blending = item.Blend();
-            const BlendId want = blending == Blending::Additive ? kAdditive
-                                 : blending == Blending::Alpha  ? kBlended
-                                                                : kOpaque;
             if (want != blend) {
                 blend = want;
                 State::ApplyWorldBlend(want);
             }
-            const Look look{program, want, item.texture ? SamplerOf(item.texture) : kNoSampler};
+            const Look look{program, want, texture ? SamplerOf(texture) : kNoSampler};
             const auto firstDraw = s.NoteLook(look);
             const float color[4] = {item.color.r, item.color.g, item.color.b, item.color.a};
-            if (sent.color.Differs(color)) glUniform4fv(p.color, 1, color);
-            if (item.texture) s.Bind(item.texture);
+            if (sentColor.color.Differs(color)) State::SetColor(p, item.color);
+            if (texture) s.Bind(texture);
             // Dynamic geometry is built in world space.
             const Matrix4& model = item.mesh ? item.model : identity;
             if (sent.model.Differs(model.m)) {

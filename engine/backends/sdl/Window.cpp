@@ -157,6 +157,7 @@ Window::Window(WindowConfig config) : sdl_(std::make_unique<Sdl>()) {
                      "; SDL offered only its '" + SDL_GetCurrentVideoDriver() + "' driver";
         return;
     }
+    if (config.onDisplayAnswered) config.onDisplayAnswered();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
     // Software GL (virtual displays, CI) pays for every sample on the CPU, in time, memory and

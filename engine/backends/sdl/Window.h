@@ -30,6 +30,10 @@ struct WindowConfig {
     int softwareRasterThreads = 2;
     // From when the time to the first present is counted (default: when the window is made).
     std::optional<std::chrono::steady_clock::time_point> launchTime;
+    // Called once a display has answered, before the window and its GL are made (most of the
+    // time a window takes to open), with the process's environment as the window leaves it:
+    // work of the caller's own may start on another thread then.
+    std::function<void()> onDisplayAnswered;
 };
 
 // NoDisplay: nothing to show a window on (no X or Wayland display); SDL's offscreen, KMS and

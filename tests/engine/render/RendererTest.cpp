@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "TestScene.h"
 #include "engine/core/Simulation.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextMesh.h"
 
 namespace {
 using namespace engine;
@@ -78,6 +83,59 @@ TEST(HeadlessRenderer, LeavesOutMeshesWhollyOutsideTheView) {
         for (const DrawItem& d : sim.GetEngine().SystemOf<Renderer>().LastFrame().items) drawn |= d.mesh == ball;
         EXPECT_EQ(drawn, c.drawn) << "at (" << c.position.x << ", " << c.position.y << ", " << c.position.z
                                   << ") scaled " << c.scale;
+    }
+}
+
+// Lines, sprites, texts and particles wholly outside the view are left out too, their geometry
+// with them; one that only pokes into the view is drawn.
+TEST(HeadlessRenderer, LeavesOutWhatElseLiesWhollyOutsideTheView) {
+    struct Case {
+        const char* what;
+        Vector3 at;  // where it is (a line runs from here 6 units to the right)
+        bool drawn;
+    } cases[] = {
+        {"line", {-3, 15, 0}, true},   {"line", {-12, 15, 0}, true},  // its right end reaches in
+        {"line", {-20, 15, 0}, false}, {"line", {-3, 30, 0}, false},
+        {"sprite", {2, 15, 0}, true},  {"sprite", {-10, 15, 0}, false},
+        {"text", {0, 12, 0}, true},    {"text", {0, 15, 40}, false},  // behind the camera
+        {"particles", {3, 15, 0}, true}, {"particles", {3, 40, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.what << " at (" << c.at.x << ", " << c.at.y << ", " << c.at.z << ")");
+        Simulation sim;
+        auto parts = render_test::BuildTestScene(sim.GetScene());
+        auto marker = std::make_shared<Texture>(Image(2, 2, Color::White()), "marker");
+        auto material = MakeMaterial(ShaderKind::Additive);
+        material->SetMainTexture(marker);
+        auto& obj = sim.GetScene().CreateObject(c.what);
+        obj.GetTransform().SetPosition(c.at);
+        const std::string what = c.what;
+        if (what == "line") {
+            auto& line = obj.AddComponent<LineRenderer>();
+            line.points = {c.at, c.at + Vector3{6, 0, 0}};
+            line.SetWidth(0.25f, 0.25f);
+            line.SetSharedMaterial(material);
+        } else if (what == "sprite") {
+            obj.AddComponent<SpriteRenderer>().texture = marker;
+        } else if (what == "text") {
+            obj.AddComponent<TextMesh>("7").size = 1.5f;
+        } else {
+            auto& ps = obj.AddComponent<ParticleSystem>();
+            ps.burstCount = 5;
+            ps.startSpeed = {0, 0};
+            ps.material = material;
+        }
+        auto& renderer = sim.GetEngine().SystemOf<Renderer>();
+        sim.Step();
+        const std::size_t itemsWith = renderer.LastFrame().items.size();
+        const std::size_t dynamicWith = renderer.LastFrame().dynamicVertices.size();
+        obj.SetActive(false);
+        sim.Step();
+        const std::size_t dynamicWithout = renderer.LastFrame().dynamicVertices.size();
+        EXPECT_EQ(itemsWith > renderer.LastFrame().items.size(), c.drawn);
+        if (!c.drawn) {
+            EXPECT_EQ(dynamicWith, dynamicWithout) << "its geometry stayed in the frame";
+        }
     }
 }
 

@@ -51,7 +51,7 @@ inline SceneParts BuildTestScene(engine::Scene& scene) {
 
     auto& laser = scene.CreateObject("Laser");
     auto& line = laser.AddComponent<LineRenderer>();
-    line.points = {{-20, 15, 0}, {-14, 15, 0}};
+    line.points = {{-4, 19, 0}, {2, 19, 0}};
     line.SetWidth(0.25f, 0.25f);
     auto laserMat = MakeMaterial(ShaderKind::Additive);
     laserMat->SetColor("_TintColor", Color{1, 0.1f, 0.1f, 1});

@@ -209,8 +209,10 @@ TEST_F(WindowSmoke, TheOverlayLooksTheSameBatchedAsUnbatched) {
     renderer.RemoveOverlayProvider(&screen);
 }
 
-// The first frame compiles only the program it draws with; the rest, and the driver's code
-// for the usual ways of drawing, come a piece at a time afterwards, leaving every pixel as it was.
+// The first frame compiles only the program it draws with, plain and textured things of one
+// blending sharing one way of drawing; the rest, and the driver's code for the usual ways of
+// drawing, come a piece at a time afterwards, leaving every pixel as it was, also when the plain
+// things go back to their own program.
 TEST_F(WindowSmoke, FirstFrameCompilesWhatItDrawsAndTheRestIsReadiedUnseen) {
     engine::Simulation sim;
     engine::Engine& engine = sim.GetEngine();
@@ -224,12 +226,21 @@ TEST_F(WindowSmoke, FirstFrameCompilesWhatItDrawsAndTheRestIsReadiedUnseen) {
     box.GetTransform().SetPosition({0, 0, 10});
     box.AddComponent<engine::MeshRenderer>(engine::meshes::Box({3, 3, 3}),
                                            engine::MakeMaterial(engine::ShaderKind::Lit, engine::Color{1, 0.5f, 0, 1}));
+    auto& tiles = scene.CreateObject("Tiles");  // textured: a picture of the usual kind
+    tiles.GetTransform().SetPosition({4, 3, 10});
+    engine::Image checker(4, 4, engine::Color::White());
+    for (int y = 0; y < 4; ++y)
+        for (int x = (y & 1); x < 4; x += 2) checker.Set(x, y, engine::Color{0.2f, 0.6f, 0.3f, 1});
+    auto tilesMaterial = engine::MakeMaterial(engine::ShaderKind::Lit);
+    tilesMaterial->SetMainTexture(std::make_shared<engine::Texture>(checker, "checker"));
+    tiles.AddComponent<engine::MeshRenderer>(engine::meshes::Box({2, 2, 2}), tilesMaterial);
 
     EXPECT_TRUE(gl.PrepareAhead()) << "nothing is readied before the first frame";
     EXPECT_EQ(gl.CompiledPrograms(), 0);
     window->PollEvents(engine);
     engine.Frame(1.0f / 120.0f);
     EXPECT_EQ(gl.CompiledPrograms(), 1);
+    EXPECT_EQ(gl.ReadiedLooks(), 1) << "the plain box and the textured one are drawn in two ways";
     const engine::Image drawn = renderer.CaptureScreen();
     ASSERT_FALSE(drawn.Empty());
 
@@ -240,10 +251,14 @@ TEST_F(WindowSmoke, FirstFrameCompilesWhatItDrawsAndTheRestIsReadiedUnseen) {
     EXPECT_FALSE(gl.PrepareAhead());
     const engine::Image after = renderer.CaptureScreen();
     window->Present();
-    ASSERT_EQ(after.rgba.size(), drawn.rgba.size());
-    std::size_t changed = 0;
-    for (std::size_t i = 0; i < drawn.rgba.size(); ++i) changed += drawn.rgba[i] != after.rgba[i];
-    EXPECT_EQ(changed, 0u) << "readying ahead changed the picture";
+    auto changed = [&](const engine::Image& shot) {
+        EXPECT_EQ(shot.rgba.size(), drawn.rgba.size());
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < std::min(drawn.rgba.size(), shot.rgba.size()); ++i) n += drawn.rgba[i] != shot.rgba[i];
+        return n;
+    };
+    EXPECT_EQ(changed(after), 0u) << "readying ahead changed the picture";
+    EXPECT_EQ(changed(DrawFrame(engine, renderer)), 0u) << "the plain program draws the box otherwise";
     engine::Color middle = drawn.At(drawn.width / 2, drawn.height / 2), corner = drawn.At(2, 2);
     EXPECT_GT(middle.r, corner.r + 0.3f) << "the box is not in the picture checked";
 }
