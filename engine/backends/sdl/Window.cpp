@@ -207,7 +207,10 @@ Window::Window(WindowConfig config) : sdl_(std::make_unique<Sdl>()) {
     SDL_GL_MakeCurrent(sdl_->window, sdl_->context);
     hidden_ = config.hidden;
     KeepGlDriverLoaded();
+#ifndef __EMSCRIPTEN__
+    // WebGL multisamples whenever the context was made with samples, and has no switch for it.
     if (msaaSamples_ > 0) glEnable(GL_MULTISAMPLE);
+#endif
     Log().debug("window: GL {} on {}, {}x MSAA", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)), msaaSamples_);
 }

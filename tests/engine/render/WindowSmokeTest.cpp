@@ -18,6 +18,7 @@
 #include "engine/render/Renderer.h"
 #include "TestScene.h"
 #include "support/VirtualDisplay.h"
+#include "support/WebBuild.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ using testing_support::VirtualDisplay;
 class WindowSmoke : public testing::Test {
 protected:
     void SetUp() override {
+        SKIP_WITHOUT(testing_support::kNoWindow);
         if (!display_.Ready()) {
             if (display_.Reason().find("not installed") != std::string::npos) GTEST_SKIP() << display_.Reason();
             FAIL() << display_.Reason();
