@@ -30,9 +30,11 @@ export NODE_PATH=/usr/share/nodejs
 emulator="$(command -v node);--no-experimental-fetch"
 
 # Every object of the web build shares these: a wasm file built without threads or exceptions
-# cannot be linked with one built with them.
-flags="-O2 -pthread -fexceptions"
-export CFLAGS="$flags" CXXFLAGS="$flags" LDFLAGS="-pthread -fexceptions"
+# cannot be linked with one built with them. The optimisation comes from the Release build type,
+# not from here: the configure checks link hundreds of little programs, each twice as slow at -O2.
+flags="-pthread -fexceptions"
+optimise="-O2"
+export CFLAGS="$flags" CXXFLAGS="$flags" LDFLAGS="$flags"
 mkdir -p "$prefix/include" "$prefix/lib" "$src" "$work" "$stamps"
 
 # A private copy of the machine's Debian sources with deb-src in place of deb: whatever mirror
@@ -91,10 +93,13 @@ cmake_library() {
   stamp "$name" "$recipe"
 }
 
-cmake_library sdl2 "$(fetch_source libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=ON
+for package in libsdl2 freetype libsdl2-ttf box2d pugixml libjpeg-turbo sqlite3; do fetch_source "$package" >/dev/null; done
+# SDL's configure checks take most of the time, one after the other: the libraries that do not
+# need SDL are built meanwhile.
+cmake_library sdl2 "$(fetch_source libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=ON &
+sdl_build=$!
 cmake_library freetype "$(fetch_source freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-cmake_library sdl2_ttf "$(fetch_source libsdl2-ttf)" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
 cmake_library box2d "$(fetch_source box2d)" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
 cmake_library pugixml "$(fetch_source pugixml)" -DPUGIXML_BUILD_TESTS=OFF
 cmake_library jpeg "$(fetch_source libjpeg-turbo)" -DENABLE_SHARED=OFF -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF
@@ -103,33 +108,36 @@ cmake_library googletest /usr/src/googletest -DBUILD_GMOCK=ON -Dgtest_disable_pt
 # SQLite: the amalgamation is generated on this machine (a native configure and tclsh), then
 # compiled by emcc with the options Debian builds its library with that matter to the game.
 sqlite_defines="-DSQLITE_THREADSAFE=1 -DSQLITE_ENABLE_COLUMN_METADATA -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_FOREIGN_KEYS=0"
-if ! built sqlite "$flags $sqlite_defines"; then
+if ! built sqlite "$optimise $flags $sqlite_defines"; then
   echo "web-deps: building sqlite"
   sqlite_src=$(fetch_source sqlite3)
   rm -rf "$work/sqlite" && mkdir -p "$work/sqlite"
   (cd "$work/sqlite" && "$sqlite_src/configure" --disable-shared >sqlite.log 2>&1 && make sqlite3.c >>sqlite.log 2>&1) \
     || { tail -n 40 "$work/sqlite/sqlite.log" >&2; exit 1; }
-  emcc $flags $sqlite_defines -c "$work/sqlite/sqlite3.c" -o "$work/sqlite/sqlite3.o"
+  emcc $optimise $flags $sqlite_defines -c "$work/sqlite/sqlite3.c" -o "$work/sqlite/sqlite3.o"
   rm -f "$prefix/lib/libsqlite3.a"
   emar rcs "$prefix/lib/libsqlite3.a" "$work/sqlite/sqlite3.o"
   cp "$work/sqlite/sqlite3.h" "$work/sqlite/sqlite3ext.h" "$prefix/include/"
-  stamp sqlite "$flags $sqlite_defines"
+  stamp sqlite "$optimise $flags $sqlite_defines"
 fi
 
 # stb: the parts the game uses, compiled once as Debian's libstb is.
 stb_parts="image image_write perlin"
-if ! built stb "$flags $stb_parts"; then
+if ! built stb "$optimise $flags $stb_parts"; then
   mkdir -p "$work/stb"
   : >"$work/stb/stb.c"
   for part in $stb_parts; do
     part_upper=$(tr '[:lower:]' '[:upper:]' <<<"$part")
     printf '#define STB_%s_IMPLEMENTATION\n#include <stb_%s.h>\n' "$part_upper" "$part" >>"$work/stb/stb.c"
   done
-  emcc $flags -I/usr/include/stb -c "$work/stb/stb.c" -o "$work/stb/stb.o"
+  emcc $optimise $flags -I/usr/include/stb -c "$work/stb/stb.c" -o "$work/stb/stb.o"
   rm -f "$prefix/lib/libstb.a"
   emar rcs "$prefix/lib/libstb.a" "$work/stb/stb.o"
-  stamp stb "$flags $stb_parts"
+  stamp stb "$optimise $flags $stb_parts"
 fi
+
+wait "$sdl_build" || exit 1
+cmake_library sdl2_ttf "$(fetch_source libsdl2-ttf)" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
 
 # Header-only libraries (stb's headers too): copies of Debian's headers, so the web build's include path holds them
 # and nothing else of the machine's /usr/include. spdlog is used header-only over fmt's headers.
