@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game and its tests need; skips what is already there.
+# With --web, also what the web build needs (tools/web-deps.sh asks for it).
 # Runs apt-get as root, through sudo otherwise. When another package installation is running,
 # waits for it (up to five minutes) instead of failing.
 set -euo pipefail
@@ -19,6 +20,11 @@ packages=(
   chrony
   clang-14 libclang-rt-14-dev
 )
+# The web build: emscripten, the tools that unpack Debian's source packages and generate
+# SQLite's amalgamation, and GoogleTest's source.
+if [ "${1:-}" = "--web" ]; then
+  packages+=(emscripten dpkg-dev tcl googletest)
+fi
 lock_wait_seconds=300
 
 missing=()

@@ -20,6 +20,7 @@ constexpr std::pair<HttpFailure, const char*> kNames[] = {
     {HttpFailure::TooManyRedirects, "too-many-redirects"},
     {HttpFailure::Tls, "tls"},
     {HttpFailure::Failed, "failed"},
+    {HttpFailure::Unavailable, "unavailable"},
 };
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {

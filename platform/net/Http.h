@@ -33,6 +33,7 @@ enum class HttpFailure {
     TooManyRedirects,  // more than kMostRedirects
     Tls,               // a certificate or host name that does not check out
     Failed,            // anything else on the way (a broken connection, a garbled reply)
+    Unavailable,       // this build cannot download at all (the web build, until it has the browser's)
 };
 const char* FailureName(HttpFailure failure);
 std::optional<HttpFailure> ParseHttpFailure(std::string_view name);

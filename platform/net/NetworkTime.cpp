@@ -10,7 +10,8 @@ namespace {
 
 constexpr NetworkTimeFailure kFailures[] = {NetworkTimeFailure::None,    NetworkTimeFailure::NoServer,
                                             NetworkTimeFailure::Lookup,  NetworkTimeFailure::Socket,
-                                            NetworkTimeFailure::NoReply, NetworkTimeFailure::Unreadable};
+                                            NetworkTimeFailure::NoReply, NetworkTimeFailure::Unreadable,
+                                            NetworkTimeFailure::Unavailable};
 // Replies nobody takes (their screen closed first) are forgotten once this many newer ones came.
 constexpr std::int64_t kKeptReplies = 8;
 
@@ -24,6 +25,7 @@ const char* FailureName(NetworkTimeFailure failure) {
         case NetworkTimeFailure::Socket: return "socket";
         case NetworkTimeFailure::NoReply: return "no-reply";
         case NetworkTimeFailure::Unreadable: return "unreadable";
+        case NetworkTimeFailure::Unavailable: return "unavailable";
     }
     return "?";
 }

@@ -24,6 +24,7 @@ enum class NetworkTimeFailure {
     Socket,      // the socket could not be made, connected or written to
     NoReply,     // nothing came back in time (the lookup's time counts too)
     Unreadable,  // an answer whose text is not a time (a damaged recording)
+    Unavailable, // this build cannot ask a time server (the web build has no UDP)
 };
 const char* FailureName(NetworkTimeFailure failure);
 std::optional<NetworkTimeFailure> ParseNetworkTimeFailure(std::string_view name);

@@ -9,10 +9,12 @@
 #include "app/Session.h"
 #include "support/TempDir.h"
 #include "support/TimeServer.h"
+#include "support/WebBuild.h"
 
 namespace {
 
 TEST(Replays, ASessionThatOpensAGiftReplaysToTheSameState) {
+    SKIP_WITHOUT(testing_support::kNoUdp);
     testing_support::TempDir temp("flonkit-gift");
     // 2030: well past the first gift's wait on any made-up or real calendar before it.
     testing_support::TimeServer server(testing_support::NtpReply(4102444800u, 0));

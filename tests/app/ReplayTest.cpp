@@ -1,5 +1,6 @@
 #include "app/Replay.h"
 #include "support/TempDir.h"
+#include "support/WebBuild.h"
 #include "tests/engine/ui/UiTestSupport.h"
 
 #include <sys/resource.h>
@@ -113,6 +114,7 @@ TEST(RecordingsRefused, EveryValueASessionCannotProduceNamesItsLine) {
 }
 
 TEST(RecordingsRefused, OnlyRegularFilesOfARecordingsSizeAreRead) {
+    SKIP_WITHOUT(testing_support::kNoSpecialFiles);
     TempDir temp("flonkit-replay");
     auto fifo = temp.path / "fifo";
     auto folder = temp.path / "folder";
@@ -218,6 +220,7 @@ TEST(RecordingWriter, StreamsIntoAPartialFileAndReplacesTheOldOneOnlyWhenComplet
 }
 
 TEST(RecordingWriter, AFailedWriteLeavesTheOldRecordingAsItWas) {
+    SKIP_WITHOUT(testing_support::kNoFileSizeLimit);
     TempDir temp("flonkit-replay");
     auto file = temp.path / "full";
     WriteText(file, "the old recording\n");

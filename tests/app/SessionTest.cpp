@@ -8,6 +8,7 @@
 #include "app/Replay.h"
 #include "app/Session.h"
 #include "support/TempDir.h"
+#include "support/WebBuild.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ TEST(Replays, AShortFirstRunReplaysWithTheClockItStartedWith) {
 }
 
 TEST(Replays, ARecordingProvesWhereItEnded) {
+    SKIP_WITHOUT(testing_support::kNoStderrCapture);
     TempDir temp("flonkit-session");
     auto file = temp.path / "proof";
     flonkit::SessionOptions record = BotSession(2, 11);
@@ -136,6 +138,7 @@ TEST(Replays, ARecordingProvesWhereItEnded) {
 }
 
 TEST(Replays, ARecordingThatCannotBeWrittenStopsTheSessionBeforeItRuns) {
+    SKIP_WITHOUT(testing_support::kNoStderrCapture);
     TempDir temp("flonkit-session");
     auto notAFolder = temp.path / "plain";
     {
@@ -152,6 +155,7 @@ TEST(Replays, ARecordingThatCannotBeWrittenStopsTheSessionBeforeItRuns) {
 }
 
 TEST(Replays, ADamagedRecordingIsRefusedWithItsLine) {
+    SKIP_WITHOUT(testing_support::kNoStderrCapture);
     TempDir temp("flonkit-session");
     auto file = temp.path / "bad";
     {

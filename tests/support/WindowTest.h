@@ -12,6 +12,7 @@
 
 #include "engine/backends/sdl/Window.h"
 #include "support/VirtualDisplay.h"
+#include "support/WebBuild.h"
 
 namespace testing_support {
 
@@ -20,6 +21,7 @@ protected:
     explicit WindowTest(engine::WindowConfig config = {}) : config_(std::move(config)) {}
 
     void SetUp() override {
+        SKIP_WITHOUT(kNoWindow);
         if (!display_.Ready()) {
             if (display_.Reason().find("not installed") != std::string::npos) GTEST_SKIP() << display_.Reason();
             FAIL() << display_.Reason();

@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
 #include <link.h>
@@ -73,7 +77,7 @@ bool IsSoftwareRenderer(const char* renderer) {
 bool ShowsOnADesktop(const char* driver) {
     if (!driver) return false;
     std::string d = driver;
-    for (const char* name : {"x11", "wayland", "windows", "cocoa"})
+    for (const char* name : {"x11", "wayland", "windows", "cocoa", "emscripten"})
         if (d == name) return true;
     return false;
 }
@@ -130,7 +134,14 @@ Window::Window(WindowConfig config) : sdl_(std::make_unique<Sdl>()) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // A driver the user names in SDL_VIDEODRIVER is taken as asked for, whatever it is.
     const bool driverChosen = EnvSet("SDL_VIDEODRIVER");
-#if defined(__unix__) && !defined(__APPLE__)
+#ifdef __EMSCRIPTEN__
+    // The web build draws in its page's canvas; under node there is no page at all.
+    if (!EM_ASM_INT({ return typeof document != 'undefined'; })) {
+        error_ = WindowError::NoDisplay;
+        errorText_ = "there is no page to draw in (the web build runs under node)";
+        return;
+    }
+#elif defined(__unix__) && !defined(__APPLE__)
     if (!driverChosen && !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY")) {
         error_ = WindowError::NoDisplay;
         errorText_ = "DISPLAY and WAYLAND_DISPLAY are not set";
@@ -211,7 +222,10 @@ Window::Window(WindowConfig config) : sdl_(std::make_unique<Sdl>()) {
     SDL_GL_MakeCurrent(sdl_->window, sdl_->context);
     hidden_ = config.hidden;
     KeepGlDriverLoaded();
+#ifndef __EMSCRIPTEN__
+    // WebGL multisamples whenever the context was made with samples, and has no switch for it.
     if (msaaSamples_ > 0) glEnable(GL_MULTISAMPLE);
+#endif
     Log().debug("window: GL {} on {}, {}x MSAA", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)), msaaSamples_);
 }

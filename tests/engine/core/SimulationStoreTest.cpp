@@ -9,6 +9,7 @@
 #include "engine/core/Simulation.h"
 #include "engine/time/DateText.h"
 #include "support/TempDir.h"
+#include "support/WebBuild.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ namespace fs = std::filesystem;
 using testing_support::TempDir;
 
 TEST(SimulationStore, AFolderHeldByAnotherInstanceIsReportedAndLeftAlone) {
+    SKIP_WITHOUT(testing_support::kNoFileLocks);
     TempDir temp("flonkit-sim");
     engine::SimulationConfig config;
     config.dataDir = temp.path / "locked";

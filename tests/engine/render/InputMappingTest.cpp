@@ -19,6 +19,7 @@
 #include "engine/backends/sdl/Window.h"
 #include "engine/core/Simulation.h"
 #include "support/VirtualDisplay.h"
+#include "support/WebBuild.h"
 
 extern char** environ;
 
@@ -93,6 +94,7 @@ int Xdotool(std::vector<std::string> args) {
 class RealWindow : public testing::Test {
 protected:
     void SetUp() override {
+        SKIP_WITHOUT(testing_support::kNoWindow);
         if (!display_.Ready()) GTEST_SKIP() << display_.Reason();
         if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed (tools/install-deps.sh installs it)";
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);

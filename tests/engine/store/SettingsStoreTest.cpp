@@ -23,6 +23,7 @@
 #include "engine/backends/sqlite/SqliteFile.h"
 #include "engine/log/Log.h"
 #include "support/TempDir.h"
+#include "support/WebBuild.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ std::map<std::string, std::string> RowsOnDisk(const fs::path& file) {
 // Root passes every permission check, so the rights these tests take away are tried as an
 // ordinary player would meet them: through the thread's file-system identity (nobody), which
 // also owns what the test makes in `dir`.
+#ifndef __EMSCRIPTEN__
 class AsPlayer {
 public:
     explicit AsPlayer(const fs::path& dir) {
@@ -107,6 +109,13 @@ private:
     static constexpr uid_t kNobody = 65534;
     bool active = false;
 };
+#else
+// Under node the files are node's and there is no other identity to take: the tests that need
+// one skip themselves.
+struct AsPlayer {
+    explicit AsPlayer(const fs::path&) {}
+};
+#endif
 
 // Another program's connection to the file, holding its write lock while it lives.
 class WriteLockHolder {
@@ -281,6 +290,7 @@ TEST_F(SettingsStoreFile, ACleanCloseWritesWhatWasPending) {
 }
 
 TEST_F(SettingsStoreFile, AFlushedWriteSurvivesTheProcessBeingKilled) {
+    SKIP_WITHOUT(testing_support::kNoChildProcesses);
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     pid_t child = ::fork();
@@ -316,6 +326,7 @@ TEST_F(SettingsStoreFile, AFlushedWriteSurvivesTheProcessBeingKilled) {
 }
 
 TEST_F(SettingsStoreFile, ADamagedFileIsMovedAsideUnchangedAndReplaced) {
+    SKIP_WITHOUT(testing_support::kNoFileLocks);
     struct Case {
         const char* name;
         std::function<void(const fs::path&)> damage;
@@ -399,6 +410,7 @@ TEST_F(SettingsStoreFile, UnreadableRowsReadAsAbsentAndTheRestLoads) {
 }
 
 TEST_F(SettingsStoreFile, ASecondOpenIsLockedAndTouchesNothing) {
+    SKIP_WITHOUT(testing_support::kNoFileLocks);
     engine::OpenResult first = Open();
     first.store->SetInt("GemCount", 10);
     first.store->Flush();
@@ -422,6 +434,7 @@ TEST_F(SettingsStoreFile, ASecondOpenIsLockedAndTouchesNothing) {
 }
 
 TEST_F(SettingsStoreFile, AnotherProcessIsLockedOut) {
+    SKIP_WITHOUT(testing_support::kNoChildProcesses);
     engine::OpenResult holder = Open();
     ASSERT_TRUE(holder.store);
     pid_t child = ::fork();
@@ -531,6 +544,7 @@ bool HasDamagedCopy(const fs::path& dir) {
 }  // namespace
 
 TEST(SettingsStoreFaults, AFileThatCanBeReadButNotWrittenIsPlayedOnAndLeftAlone) {
+    SKIP_WITHOUT(testing_support::kNoUsers);
     struct Case {
         const char* name;
         // Makes the file unwritable; returns what undoes it.

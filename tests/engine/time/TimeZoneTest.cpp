@@ -9,6 +9,7 @@
 
 #include "engine/time/Clock.h"
 #include "support/ScopedTz.h"
+#include "support/WebBuild.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ using engine::TimeZone;
 using testing_support::ScopedTz;
 
 TEST(TimeZone, FollowsTheZoneRulesAcrossSummerTimeChanges) {
+    SKIP_WITHOUT(testing_support::kNoZoneRules);
     struct Case {
         const char* tz;
         DateTime utc;
@@ -48,6 +50,7 @@ TEST(TimeZone, FollowsTheZoneRulesAcrossSummerTimeChanges) {
 }
 
 TEST(TimeZone, AWallClockReadingSkippedOrRepeatedHasOneDefinedInstant) {
+    SKIP_WITHOUT(testing_support::kNoZoneRules);
     struct Case {
         const char* tz;
         DateTime local;
@@ -77,6 +80,7 @@ DateTime TomorrowAtSevenPm(const engine::Clock& clock) {
 }
 
 TEST(TimeZone, TomorrowEveningFromJustBeforeAndJustAfterMidnight) {
+    SKIP_WITHOUT(testing_support::kNoZoneRules);
     struct Case {
         DateTime local;
         milliseconds untilEvening;
@@ -98,6 +102,7 @@ TEST(TimeZone, TomorrowEveningFromJustBeforeAndJustAfterMidnight) {
 }
 
 TEST(TimeZone, AReminderTenDaysOutStillFallsAtSevenPmAfterTheClocksGoBack) {
+    SKIP_WITHOUT(testing_support::kNoZoneRules);
     ScopedTz berlin("Europe/Berlin");
     // 20 October 2026, noon in Berlin (summer time); the clocks go back on the 25th.
     engine::ManualClock clock(MakeDate(2026, 10, 20, 10), TimeZone::System());
@@ -113,6 +118,7 @@ TEST(TimeZone, AReminderTenDaysOutStillFallsAtSevenPmAfterTheClocksGoBack) {
 }
 
 TEST(TimeZone, TheSystemClockTakesTheZoneThatTzNames) {
+    SKIP_WITHOUT(testing_support::kNoZoneRules);
     ScopedTz newYork("America/New_York");
     engine::SystemClock clock;
     EXPECT_FALSE(clock.Zone().IsFixed());

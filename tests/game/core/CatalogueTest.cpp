@@ -18,6 +18,7 @@
 #include "support/Catalogue.h"
 #include "support/LocalHttpServer.h"
 #include "support/TempDir.h"
+#include "support/WebBuild.h"
 
 namespace flonkit {
 namespace {
@@ -221,6 +222,7 @@ TEST(Catalogue, AMissingRefreshTimeIsStoredAsTheZeroDate) {
 
 // The catalogue from a real server on loopback, each case under its own base address.
 TEST(Catalogue, FromARealServer) {
+    SKIP_WITHOUT(testing_support::kNoDownloads);
     testing_support::TempDir folder("catalogue");
     auto serve = [&](const std::string& name, const std::string& body) {
         auto dir = folder.path / name / "api/games/getTellwickGameData/android";

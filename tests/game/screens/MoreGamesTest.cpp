@@ -23,6 +23,7 @@
 #include "support/LocalHttpServer.h"
 #include "support/Screens.h"
 #include "support/TempDir.h"
+#include "support/WebBuild.h"
 
 namespace flonkit {
 namespace {
@@ -253,6 +254,7 @@ std::vector<int> IconWidths(MoreGamesGame& g) {
 // Icons from a real server on loopback, recorded as they came, then given back by a replay
 // that has no network at all: the same frames reach the same state.
 TEST(MoreGames, ASessionWithIconsFromARealServerReplaysToTheSameState) {
+    SKIP_WITHOUT(testing_support::kNoDownloads);
     testing_support::TempDir folder("icons");
     std::filesystem::create_directories(folder.path / "icons");
     std::string png = PngBytes(200, 200);  // more than one chunk of answer

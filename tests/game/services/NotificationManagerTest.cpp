@@ -13,6 +13,7 @@
 #include "game/scene/GameScene.h"
 #include "platform/notifications/ScriptedNotifications.h"
 #include "support/ScopedTz.h"
+#include "support/WebBuild.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ TEST(Reminders, FallAtSevenInTheEveningOneThreeSixAndElevenDaysAfterTheRefresh) 
 }
 
 TEST(Reminders, ACrossTheChangeOfClocksDelayIsAnHourLongerOrShorterThanPlainDays) {
+    SKIP_WITHOUT(testing_support::kNoZoneRules);
     ScopedTz berlin("Europe/Berlin");
     // 22 October 2026, noon in Berlin (summer time, UTC+2); winter time from the 25th.
     Launch launch(MakeDate(2026, 10, 22, 10), TimeZone::System());

@@ -14,6 +14,7 @@
 #include "platform/games/DesktopGames.h"
 #include "support/Click.h"
 #include "support/TempDir.h"
+#include "support/WebBuild.h"
 
 namespace {
 
@@ -220,6 +221,7 @@ TEST_F(GamesFile, ADamagedFileIsSetAsideAndTheServiceStartsAfresh) {
 // A session that submits a rising score every frame is killed outright; what it had submitted
 // more than a second (and a frame) before it died is in the file, and the file is sound.
 TEST_F(GamesFile, AKilledSessionLosesNothingOlderThanASecond) {
+    SKIP_WITHOUT(testing_support::kNoChildProcesses);
     constexpr float kFrame = 1.0f / 120;
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);

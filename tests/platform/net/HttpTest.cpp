@@ -9,6 +9,7 @@
 #include "platform/net/ScriptedHttp.h"
 #include "support/LocalHttpServer.h"
 #include "support/TempDir.h"
+#include "support/WebBuild.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ const HttpReply* WaitForReply(engine::Simulation& sim, platform::Http& http, std
 }
 
 TEST(Http, RealServerRepliesAndFailuresComeBackAsTheirKinds) {
+    SKIP_WITHOUT(testing_support::kNoDownloads);
     testing_support::TempDir folder("http");
     std::ofstream(folder.path / "hello.txt") << "hello";
     testing_support::LocalHttpServer server(folder.path);
@@ -70,6 +72,7 @@ TEST(Http, RealServerRepliesAndFailuresComeBackAsTheirKinds) {
 }
 
 TEST(Http, ABodyComesInChunksThatRecordingLinesHold) {
+    SKIP_WITHOUT(testing_support::kNoDownloads);
     testing_support::TempDir folder("http");
     testing_support::LocalHttpServer server(folder.path);
     engine::Simulation sim;
@@ -90,6 +93,21 @@ TEST(Http, ABodyComesInChunksThatRecordingLinesHold) {
 
 // What a replay or a damaged recording hands the service: only the answers of a request that
 // is waiting count, and never past its size limit.
+#ifdef __EMSCRIPTEN__
+// The web build cannot download yet: every request is answered at the next frame, unavailable,
+// so the catalogue and the icons go on as they do without a server.
+TEST(Http, TheWebBuildAnswersEveryRequestUnavailable) {
+    engine::Simulation sim;
+    auto& http = sim.GetEngine().AddSystem<platform::DesktopHttp>(sim.GetEngine());
+    std::int64_t handle = http.Get({"https://a.test/catalogue.json"});
+    sim.Step(1);
+    const HttpReply* reply = http.Reply(handle);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->failure, HttpFailure::Unavailable);
+    EXPECT_FALSE(reply->Succeeded());
+}
+#endif
+
 TEST(Http, AnswersAreCheckedWhoeverPostsThem) {
     engine::Simulation sim;
     auto& http = sim.GetEngine().AddSystem<platform::ScriptedHttp>(sim.GetEngine());
@@ -98,6 +116,7 @@ TEST(Http, AnswersAreCheckedWhoeverPostsThem) {
     std::int64_t forgotten = http.Get({"https://a.test/"});
     std::int64_t garbled = http.Get({"https://a.test/g"});
     std::int64_t unknown = http.Get({"https://a.test/u"});
+    std::int64_t offline = http.Get({"https://a.test/o"});  // as the web build answers
     http.Forget(forgotten);
     mail.Post({"http", "http.chunk", small, "abc"});
     mail.Post({"http", "http.chunk", small, "de"});
@@ -106,6 +125,7 @@ TEST(Http, AnswersAreCheckedWhoeverPostsThem) {
     mail.Post({"http", "http.done", 99, "200"});
     mail.Post({"http", "http.done", garbled, "2000"});
     mail.Post({"http", "http.failed", unknown, "no-such-kind"});
+    mail.Post({"http", "http.failed", offline, "unavailable"});
     sim.Step(1);
     ASSERT_NE(http.Reply(small), nullptr);
     EXPECT_EQ(http.Reply(small)->failure, HttpFailure::TooLarge);
@@ -114,7 +134,8 @@ TEST(Http, AnswersAreCheckedWhoeverPostsThem) {
     EXPECT_EQ(http.Reply(99), nullptr);
     EXPECT_EQ(http.Reply(garbled)->failure, HttpFailure::Failed);
     EXPECT_EQ(http.Reply(unknown)->failure, HttpFailure::Failed);
-    EXPECT_EQ(http.requests.size(), 4u) << "every address was http";
+    EXPECT_EQ(http.Reply(offline)->failure, HttpFailure::Unavailable);
+    EXPECT_EQ(http.requests.size(), 5u) << "every address was http";
 }
 
 TEST(Http, OnlyWebAddressesAreAskedFor) {

@@ -23,6 +23,7 @@ TEST(NetworkTimeAnswers, ATimeOrAFailureAndAnythingElseIsUnreadable) {
                    Case{"time", "99999999999999999999", NetworkTimeFailure::Unreadable, engine::kMinDate},
                    Case{"failed", "no-reply", NetworkTimeFailure::NoReply, engine::kMinDate},
                    Case{"failed", "lookup", NetworkTimeFailure::Lookup, engine::kMinDate},
+                   Case{"failed", "unavailable", NetworkTimeFailure::Unavailable, engine::kMinDate},
                    Case{"failed", "none", NetworkTimeFailure::Unreadable, engine::kMinDate},
                    Case{"failed", "bogus", NetworkTimeFailure::Unreadable, engine::kMinDate}}) {
         SCOPED_TRACE(std::string(c.event) + " " + c.text);

@@ -29,6 +29,7 @@
 #include "platform/net/ScriptedNetworkTime.h"
 #include "support/TempDir.h"
 #include "support/TimeServer.h"
+#include "support/WebBuild.h"
 
 extern char** environ;
 
@@ -73,6 +74,7 @@ struct Game {
 };
 
 TEST(DesktopNetworkTime, ReadsTheServersReplyAsItComes) {
+    SKIP_WITHOUT(testing_support::kNoUdp);
     std::vector<std::uint8_t> shortReply = NtpReply(k2024, 0);
     shortReply.resize(44);
     struct Case {
@@ -99,12 +101,14 @@ TEST(DesktopNetworkTime, ReadsTheServersReplyAsItComes) {
 }
 
 TEST(DesktopNetworkTime, LocalhostIsLookedUpForIPv4) {
+    SKIP_WITHOUT(testing_support::kNoUdp);
     TimeServer server(NtpReply(k2024, 0));
     Game g(Config("localhost", server.port));
     EXPECT_EQ(g.Ask().time, engine::MakeDate(2024, 1, 1));
 }
 
 TEST(DesktopNetworkTime, NoServerConfiguredAsksNothingAndFailsAtOnce) {
+    SKIP_WITHOUT(testing_support::kNoUdp);
     Game g(Config("", 123));
     std::int64_t handle = g.net.Query();
     g.sim.Step(1);
@@ -115,6 +119,7 @@ TEST(DesktopNetworkTime, NoServerConfiguredAsksNothingAndFailsAtOnce) {
 }
 
 TEST(DesktopNetworkTime, NoReplyWithinThreeSecondsIsAFailureAndNoFrameWaitsForIt) {
+    SKIP_WITHOUT(testing_support::kNoUdp);
     TimeServer server(std::nullopt);
     Game g(Config("127.0.0.1", server.port));
     auto start = Steady::now();
@@ -129,6 +134,7 @@ TEST(DesktopNetworkTime, NoReplyWithinThreeSecondsIsAFailureAndNoFrameWaitsForIt
 }
 
 TEST(DesktopNetworkTime, TheBoundHoldsEvenWhenTheWorkerWaitsLongerAndItsLateAnswerIsDropped) {
+    SKIP_WITHOUT(testing_support::kNoUdp);
     TimeServer server(std::nullopt);
     auto config = Config("127.0.0.1", server.port);
     config.receiveTimeoutMs = 1500;  // a worker slower than the bound, as a stuck lookup is
@@ -146,6 +152,7 @@ TEST(DesktopNetworkTime, TheBoundHoldsEvenWhenTheWorkerWaitsLongerAndItsLateAnsw
 }
 
 TEST(DesktopNetworkTime, AWorkerThatOutlivesTheServiceTouchesNothing) {
+    SKIP_WITHOUT(testing_support::kNoUdp);
     TimeServer server(std::nullopt);
     auto config = Config("127.0.0.1", server.port);
     config.receiveTimeoutMs = 400;
@@ -228,6 +235,7 @@ private:
 };
 
 TEST(DesktopNetworkTime, AsksARealTimeServer) {
+    SKIP_WITHOUT(testing_support::kNoUdp);
     testing_support::TempDir dir("chrony");
     Chrony chrony(dir.path);
     if (!chrony.why.empty()) GTEST_SKIP() << chrony.why;
@@ -245,5 +253,16 @@ TEST(DesktopNetworkTime, AsksARealTimeServer) {
     auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
     EXPECT_LT(std::chrono::abs(reply.time - now), 5s) << "the server's time is this machine's";
 }
+
+#ifdef __EMSCRIPTEN__
+// The web build has no UDP: a configured server is not asked, and the answer says why at once.
+TEST(DesktopNetworkTime, TheWebBuildAnswersUnavailableWithoutAsking) {
+    Game game(Config("127.0.0.1", 123));
+    NetworkTimeReply reply = game.Ask(100ms);
+    EXPECT_EQ(reply.failure, NetworkTimeFailure::Unavailable);
+    EXPECT_EQ(reply.time, engine::kMinDate);
+    EXPECT_EQ(game.net.Pending(), 0u);
+}
+#endif
 
 }  // namespace

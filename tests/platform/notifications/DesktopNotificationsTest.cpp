@@ -17,6 +17,7 @@
 #include "game/services/NotificationManager.h"
 #include "support/ScopedTz.h"
 #include "support/TempDir.h"
+#include "support/WebBuild.h"
 
 namespace {
 
@@ -239,6 +240,7 @@ TEST(DesktopNotifications, UtcTimesInTheFileReadBackToTheMillisecond) {
 }
 
 TEST(DesktopNotifications, TheListingGivesLocalTimesByTheZonesRulesSoonestFirst) {
+    SKIP_WITHOUT(testing_support::kNoZoneRules);
     const DateTime now = MakeDate(2026, 10, 22, 10);
     const std::vector<PendingNotification> pending = {
         {4, "Flonkit", "You can do better than 57. Come back for more flonkits!", MakeDate(2026, 11, 2, 18)},

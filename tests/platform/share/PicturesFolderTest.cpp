@@ -10,6 +10,7 @@
 
 #include "platform/share/PicturesFolder.h"
 #include "support/TempDir.h"
+#include "support/WebBuild.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ fs::path Program(const fs::path& dir, const std::string& name, const std::string
 }  // namespace
 
 TEST(PicturesFolder, TakesTheDesktopsAnswerOnlyWhenItNamesAFolderInTime) {
+    SKIP_WITHOUT(testing_support::kNoChildProcesses);
     testing_support::TempDir temp("flonkit-pictures");
     const fs::path home = temp.path / "home";
     const fs::path fallback = home / "Pictures";

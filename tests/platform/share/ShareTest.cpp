@@ -26,6 +26,7 @@
 #include "platform/share/DesktopShare.h"
 #include "platform/share/ScriptedShare.h"
 #include "support/TempDir.h"
+#include "support/WebBuild.h"
 #include "PostScreenshot.h"
 
 namespace platform {
@@ -284,6 +285,7 @@ TEST(DesktopShare, TheMessageIsKeptByteForByteAndTheCaptionOnItsFirstLine) {
 // A full disk is a write that fails part way; a file-size limit fails the same way, and is one a
 // test can set.
 TEST(DesktopShare, AFullDiskIsAnsweredAndLeavesNoHalfWrittenFile) {
+    SKIP_WITHOUT(testing_support::kNoFileSizeLimit);
     testing_support::TempDir root("flonkit-share");
     Desktop d(root.path);
     rlimit before{};

@@ -23,12 +23,14 @@
 #include "support/TempDir.h"
 #include "PostScreenshot.h"
 #include "support/VirtualDisplay.h"
+#include "support/WebBuild.h"
 
 namespace {
 
 using testing_support::PostScreenshot;
 
 TEST(DesktopShareWindow, WritesTheWindowAsDrawnAndThenShowsWhereItWent) {
+    SKIP_WITHOUT(testing_support::kNoWindow);
     testing_support::VirtualDisplay display;
     if (!display.Ready()) {
         if (display.Reason().find("not installed") != std::string::npos) GTEST_SKIP() << display.Reason();

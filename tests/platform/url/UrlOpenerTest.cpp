@@ -11,6 +11,7 @@
 #include "engine/log/Log.h"
 #include "platform/url/DesktopUrlOpener.h"
 #include "support/TempDir.h"
+#include "support/WebBuild.h"
 
 namespace {
 
@@ -99,6 +100,7 @@ std::vector<std::string> Lines(const std::filesystem::path& file) {
 }
 
 TEST(DesktopUrlOpener, AnAddressReachesTheOpenerAsOneArgumentWithNothingInItRun) {
+    SKIP_WITHOUT(testing_support::kNoChildProcesses);
     RecordingOpener rec;
     engine::Simulation sim;
     auto& opener = sim.GetEngine().AddSystem<platform::DesktopUrlOpener>(sim.GetEngine(), rec.Config());
@@ -116,6 +118,7 @@ TEST(DesktopUrlOpener, AnAddressReachesTheOpenerAsOneArgumentWithNothingInItRun)
 }
 
 TEST(DesktopUrlOpener, RefusalsAndOpenersThatFailAreLogged) {
+    SKIP_WITHOUT(testing_support::kNoChildProcesses);
     RecordingOpener rec;
     engine::Simulation sim;
     engine::LogCapture log;
