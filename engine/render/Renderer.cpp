@@ -9,6 +9,7 @@
 #include "engine/render/Interpolate.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/OverlayCollector.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
@@ -95,70 +96,6 @@ Matrix4 CarryOn(const PixelRect& picture, const PixelRect& to) {
 }
 
 }  // namespace
-
-// Turns overlay quads into batches: one per run of quads with the same texture and clip, the
-// atlas's texture for most of them.
-class Renderer::OverlayCollector final : public Overlay2D {
-public:
-    OverlayCollector(RenderFrame& frame, OverlayAtlas* atlas) : frame_(frame), atlas_(atlas) {}
-
-    void DrawQuad(const Quad2D& quad) override {
-        if (quad.max.x <= quad.min.x || quad.max.y <= quad.min.y || quad.color.a <= 0) return;
-        Quad2D q = quad;
-        bool clip = q.clipMax.x >= q.clipMin.x && q.clipMax.y >= q.clipMin.y;
-        int rect[4] = {0, 0, 0, 0};
-        if (clip) {
-            if (q.clipMax.x <= q.min.x || q.clipMin.x >= q.max.x || q.clipMax.y <= q.min.y || q.clipMin.y >= q.max.y)
-                return;  // wholly outside its clip
-            rect[0] = static_cast<int>(std::floor(q.clipMin.x));
-            rect[1] = static_cast<int>(std::floor(q.clipMin.y));
-            rect[2] = static_cast<int>(std::ceil(q.clipMax.x)) - rect[0];
-            rect[3] = static_cast<int>(std::ceil(q.clipMax.y)) - rect[1];
-        }
-        if (atlas_) atlas_->Place(q);
-        auto& batches = frame_.overlayBatches;
-        bool same = !batches.empty() && batches.back().texture == q.texture && batches.back().clip == clip &&
-                    (!clip || std::equal(rect, rect + 4, batches.back().clipRect));
-        if (!same) {
-            OverlayBatch b;
-            b.texture = q.texture;
-            b.firstVertex = static_cast<std::uint32_t>(frame_.overlayVertices.size());
-            b.clip = clip;
-            std::copy(rect, rect + 4, b.clipRect);
-            batches.push_back(b);
-        }
-        float hx = (q.max.x - q.min.x) * 0.5f, hy = (q.max.y - q.min.y) * 0.5f;
-        float radius = std::clamp(q.cornerRadius, 0.0f, std::min(hx, hy));
-        auto corner = [&](float sx, float sy) {
-            OverlayVertex v{};
-            v.position[0] = sx > 0 ? q.max.x : q.min.x;
-            v.position[1] = sy > 0 ? q.max.y : q.min.y;
-            v.uv[0] = sx > 0 ? q.uvMax.x : q.uvMin.x;
-            v.uv[1] = sy > 0 ? q.uvMax.y : q.uvMin.y;
-            v.color[0] = q.color.r;
-            v.color[1] = q.color.g;
-            v.color[2] = q.color.b;
-            v.color[3] = q.color.a;
-            v.local[0] = sx * hx;
-            v.local[1] = sy * hy;
-            v.halfSize[0] = hx;
-            v.halfSize[1] = hy;
-            v.radius = radius;
-            frame_.overlayVertices.push_back(v);
-        };
-        corner(-1, -1);
-        corner(1, -1);
-        corner(1, 1);
-        corner(-1, -1);
-        corner(1, 1);
-        corner(-1, 1);
-        batches.back().vertexCount += 6;
-    }
-
-private:
-    RenderFrame& frame_;
-    OverlayAtlas* atlas_;
-};
 
 Renderer::Renderer(Engine& engine) : Renderer(engine, std::make_unique<HeadlessBackend>()) {}
 
@@ -534,6 +471,7 @@ void Renderer::CollectOverlay(const Camera* camera, Vector2 screen) {
         }
     }
     for (std::size_t i = 0; i < overlays_.size(); ++i) overlays_[i]->DrawOverlay(collector);
+    collector.Finish();
 }
 
 Image Renderer::CaptureScreen() {
