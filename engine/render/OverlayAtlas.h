@@ -1,6 +1,6 @@
 // One texture for most of the 2D overlay: a white corner for plain quads and the small pictures
 // that quads show (text labels, icons), packed in shelves. A run of quads that all draw from it
-// is one draw call whatever they show; the order of the quads never changes.
+// is one draw call whatever they show (OverlayCollector makes the runs).
 //
 // A picture goes in when it is painted, without wrapping (uvs within 0..1), at most kMaxPicture
 // pixels a side, and drawn at least half its size with smooth filtering (the atlas has no

@@ -53,7 +53,7 @@ struct OverlayVertex {
     float position[2];  // pixels
     float uv[2];
     float color[4];
-    float local[2];     // pixels from the quad's centre
+    float centre[2];    // the quad's centre, pixels
     float halfSize[2];  // half the quad's size, pixels
     float radius;       // corner radius, pixels
     // The quad's place among the frame's overlay quads: 0 for the last drawn (in front of all
@@ -66,8 +66,6 @@ struct OverlayBatch {
     const Texture* texture = nullptr;
     std::uint32_t firstVertex = 0;
     std::uint32_t vertexCount = 0;
-    bool clip = false;
-    int clipRect[4] = {0, 0, 0, 0};  // x, y, width, height in pixels from the bottom-left
 };
 
 struct RenderFrame {

@@ -10,6 +10,7 @@
 #include "engine/render/Interpolate.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/OverlayCollector.h"
 #include "engine/render/Painters.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
@@ -97,138 +98,6 @@ Matrix4 CarryOn(const PixelRect& picture, const PixelRect& to) {
 }
 
 }  // namespace
-
-// Turns overlay quads into batches: one per run of quads with the same texture and clip, the
-// atlas's texture for most of them.
-class Renderer::OverlayCollector final : public Overlay2D {
-public:
-    // `insides` is room kept from frame to frame, so that a steady frame does not allocate.
-    OverlayCollector(RenderFrame& frame, OverlayAtlas* atlas, bool occluders, Vector2 screen,
-                     std::vector<OverlayVertex>& insides)
-        : frame_(frame), atlas_(atlas), occluders_(occluders), screen_(screen), insides_(insides) {
-        insides_.clear();
-    }
-
-    void DrawQuad(const Quad2D& quad) override {
-        if (quad.max.x <= quad.min.x || quad.max.y <= quad.min.y || quad.color.a <= 0) return;
-        Quad2D q = quad;
-        bool clip = q.clipMax.x >= q.clipMin.x && q.clipMax.y >= q.clipMin.y;
-        int rect[4] = {0, 0, 0, 0};
-        if (clip) {
-            if (q.clipMax.x <= q.min.x || q.clipMin.x >= q.max.x || q.clipMax.y <= q.min.y || q.clipMin.y >= q.max.y)
-                return;  // wholly outside its clip
-            rect[0] = static_cast<int>(std::floor(q.clipMin.x));
-            rect[1] = static_cast<int>(std::floor(q.clipMin.y));
-            rect[2] = static_cast<int>(std::ceil(q.clipMax.x)) - rect[0];
-            rect[3] = static_cast<int>(std::ceil(q.clipMax.y)) - rect[1];
-        }
-        const bool opaque = !q.texture && q.color.a >= 1;  // (the atlas gives it a texture below)
-        if (atlas_) atlas_->Place(q);
-        auto& batches = frame_.overlayBatches;
-        bool same = !batches.empty() && batches.back().texture == q.texture && batches.back().clip == clip &&
-                    (!clip || std::equal(rect, rect + 4, batches.back().clipRect));
-        if (!same) {
-            OverlayBatch b;
-            b.texture = q.texture;
-            b.firstVertex = static_cast<std::uint32_t>(frame_.overlayVertices.size());
-            b.clip = clip;
-            std::copy(rect, rect + 4, b.clipRect);
-            batches.push_back(b);
-        }
-        float hx = (q.max.x - q.min.x) * 0.5f, hy = (q.max.y - q.min.y) * 0.5f;
-        float radius = std::clamp(q.cornerRadius, 0.0f, std::min(hx, hy));
-        auto corner = [&](float sx, float sy) {
-            OverlayVertex v{};
-            v.position[0] = sx > 0 ? q.max.x : q.min.x;
-            v.position[1] = sy > 0 ? q.max.y : q.min.y;
-            v.uv[0] = sx > 0 ? q.uvMax.x : q.uvMin.x;
-            v.uv[1] = sy > 0 ? q.uvMax.y : q.uvMin.y;
-            v.color[0] = q.color.r;
-            v.color[1] = q.color.g;
-            v.color[2] = q.color.b;
-            v.color[3] = q.color.a;
-            v.local[0] = sx * hx;
-            v.local[1] = sy * hy;
-            v.halfSize[0] = hx;
-            v.halfSize[1] = hy;
-            v.radius = radius;
-            v.depth = static_cast<float>(quads_);  // its number for now: Finish makes it a depth
-            frame_.overlayVertices.push_back(v);
-        };
-        corner(-1, -1);
-        corner(1, -1);
-        corner(1, 1);
-        corner(-1, -1);
-        corner(1, 1);
-        corner(-1, 1);
-        batches.back().vertexCount += 6;
-        if (opaque && occluders_) AddInsides(q, radius, clip ? rect : nullptr);
-        ++quads_;
-    }
-
-    // After the last quad: quad numbers become depths, the insides go front to back, and all of
-    // them are dropped if they hide less than `worthPixels` (their pass costs a draw call).
-    // True when one of them covers the whole screen: nothing of the world shows.
-    bool Finish(float worthPixels) {
-        const auto n = static_cast<float>(std::max(quads_, 1));
-        auto depth = [n](float number) { return (n - 1 - number) / n; };
-        for (OverlayVertex& v : frame_.overlayVertices) v.depth = depth(v.depth);
-        auto& out = frame_.overlayOccluders;
-        out.clear();
-        if (insidesArea_ < worthPixels) return coversScreen_;
-        for (std::size_t i = insides_.size(); i >= 6; i -= 6)  // the last quad's first
-            for (std::size_t k = i - 6; k < i; ++k) {
-                out.push_back(insides_[k]);
-                out.back().depth = depth(out.back().depth);
-            }
-        return coversScreen_;
-    }
-
-private:
-    // The part of an untextured quad at full alpha that the overlay's shader draws at full alpha:
-    // all of a square-cornered quad; of a rounded one, a pixel in from its soft edge, the cross
-    // between its corners and the square that reaches the corners' arcs at 45 degrees (most of a
-    // round button). Drawn with square corners, so nothing in it is blended.
-    void AddInsides(const Quad2D& q, float radius, const int* clip) {
-        const float across = radius > 0 ? std::max(radius, 1.0f) : 0, along = radius > 0 ? 1.0f : 0;
-        const float diagonal = radius * (1 - std::sqrt(0.5f)) + along;
-        auto add = [&](float x0, float y0, float x1, float y1) {
-            if (clip) {  // the batch's scissor rectangle, in whole pixels
-                x0 = std::max(x0, static_cast<float>(clip[0]));
-                y0 = std::max(y0, static_cast<float>(clip[1]));
-                x1 = std::min(x1, static_cast<float>(clip[0] + clip[2]));
-                y1 = std::min(y1, static_cast<float>(clip[1] + clip[3]));
-            }
-            if (x1 <= x0 || y1 <= y0) return;
-            insidesArea_ += (x1 - x0) * (y1 - y0);
-            coversScreen_ = coversScreen_ || (x0 <= 0 && y0 <= 0 && x1 >= screen_.x && y1 >= screen_.y);
-            for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}}) {
-                OverlayVertex v{};
-                v.position[0] = x;
-                v.position[1] = y;
-                v.color[0] = q.color.r;
-                v.color[1] = q.color.g;
-                v.color[2] = q.color.b;
-                v.color[3] = q.color.a;
-                v.depth = static_cast<float>(quads_);
-                insides_.push_back(v);
-            }
-        };
-        add(q.min.x + across, q.min.y + along, q.max.x - across, q.max.y - along);
-        if (radius <= 0) return;
-        add(q.min.x + along, q.min.y + across, q.max.x - along, q.max.y - across);
-        add(q.min.x + diagonal, q.min.y + diagonal, q.max.x - diagonal, q.max.y - diagonal);
-    }
-
-    RenderFrame& frame_;
-    OverlayAtlas* atlas_;
-    bool occluders_;
-    Vector2 screen_;
-    bool coversScreen_ = false;
-    int quads_ = 0;
-    std::vector<OverlayVertex>& insides_;  // in the quads' order
-    float insidesArea_ = 0;               // pixels, overlaps counted twice
-};
 
 Renderer::Renderer(Engine& engine) : Renderer(engine, std::make_unique<HeadlessBackend>()) {}
 
@@ -620,7 +489,7 @@ void Renderer::CollectOverlay(const Camera* camera, Vector2 screen) {
         for (std::size_t j = i; j > 0 && overlays_[j]->OverlayOrder() < overlays_[j - 1]->OverlayOrder(); --j)
             std::swap(overlays_[j], overlays_[j - 1]);
     if (useAtlas_) atlas_.BeginFrame();
-    OverlayCollector collector(frame_, useAtlas_ ? &atlas_ : nullptr, useOccluders_, screen, overlayInsides_);
+    OverlayCollector collector(frame_, useAtlas_ ? &atlas_ : nullptr, useOccluders_, screen, &overlayInsides_);
     if (camera && camera->besideShade.a > 0) {
         PixelRect p = camera->ViewportFor(screen);
         if (p.width < screen.x) {

@@ -65,7 +65,8 @@ public:
     void SetInterpolated(GameObject& object, bool on);
 
     // Overlay quads draw from one shared atlas where they can, so that runs of them batch into
-    // one draw call (on by default; off, each texture is its own batch, as for comparisons).
+    // one draw call, and what they cover of each other is drawn once (OverlayCollector). On by
+    // default; off, each quad is drawn as it comes from its own texture, as for comparisons.
     void SetOverlayAtlas(bool on) { useAtlas_ = on; }
     const OverlayAtlas& GetOverlayAtlas() const { return atlas_; }
     // The overlay's untextured quads at full alpha hide what lies under them (the world, the
@@ -111,7 +112,6 @@ private:
                 return;
             }
     }
-    class OverlayCollector;
     void UpdateInterpolation(float interpolation);
     void CollectWorld(const Camera& camera, Vector2 screen, Vector3 camPos, Quaternion camRot);
     void CollectMeshes(const Camera& camera, Vector2 screen, Vector3 camPos, Vector3 forward);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/Simulation.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
@@ -18,7 +20,11 @@
 namespace testing_support {
 
 struct HeadlessGame {
-    explicit HeadlessGame(engine::SimulationConfig config = {}) : sim(config), game_(flonkit::BuildGameScene(sim.GetEngine())) {
+    explicit HeadlessGame(engine::SimulationConfig config = {}) : HeadlessGame(config, [](engine::Engine&) {}) {}
+    // `beforeScene` readies the engine before the game's scene is built on it (say, a renderer
+    // with a backend of the test's own).
+    HeadlessGame(engine::SimulationConfig config, const std::function<void(engine::Engine&)>& beforeScene)
+        : sim(config), game_((beforeScene(sim.GetEngine()), flonkit::BuildGameScene(sim.GetEngine()))) {
         sim.Step(1);  // the first frame: starts, the track, the camera's aspect
     }
 

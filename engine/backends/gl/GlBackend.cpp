@@ -100,20 +100,21 @@ const char* kOverlayVs = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec2 aLocal;
+layout(location = 3) in vec2 aCentre;
 layout(location = 4) in vec2 aHalfSize;
 layout(location = 5) in float aRadius;
 layout(location = 6) in float aDepth;
 uniform mat4 uProjection;
 out vec2 vUv;
-out vec4 vColor;
-out vec2 vLocal;
-out vec2 vHalfSize;
-out float vRadius;
+// The same at every corner of a quad: not interpolated, which software GL pays for per pixel.
+flat out vec4 vColor;
+flat out vec2 vCentre;
+flat out vec2 vHalfSize;
+flat out float vRadius;
 void main() {
     vUv = aUv;
     vColor = aColor;
-    vLocal = aLocal;
+    vCentre = aCentre;
     vHalfSize = aHalfSize;
     vRadius = aRadius;
     gl_Position = vec4((uProjection * vec4(aPosition, 0.0, 1.0)).xy, aDepth * 2.0 - 1.0, 1.0);
@@ -122,17 +123,18 @@ void main() {
 
 const char* kOverlayFs = R"(
 in vec2 vUv;
-in vec4 vColor;
-in vec2 vLocal;
-in vec2 vHalfSize;
-in float vRadius;
+flat in vec4 vColor;
+flat in vec2 vCentre;
+flat in vec2 vHalfSize;
+flat in float vRadius;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
     vec4 c = texture(uTexture, vUv) * vColor;
     if (vRadius > 0.0) {
-        // Signed distance to the rounded rectangle, one pixel of soft edge.
-        vec2 q = abs(vLocal) - vHalfSize + vec2(vRadius);
+        // Signed distance to the rounded rectangle, one pixel of soft edge (the overlay is drawn
+        // over the whole window, so a pixel's window position is its position in the overlay).
+        vec2 q = abs(gl_FragCoord.xy - vCentre) - vHalfSize + vec2(vRadius);
         float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - vRadius;
         c.a *= clamp(0.5 - d, 0.0, 1.0);
     }
@@ -281,7 +283,7 @@ void SetupOverlayAttributes() {
     attr(0, 2, offsetof(OverlayVertex, position));
     attr(1, 2, offsetof(OverlayVertex, uv));
     attr(2, 4, offsetof(OverlayVertex, color));
-    attr(3, 2, offsetof(OverlayVertex, local));
+    attr(3, 2, offsetof(OverlayVertex, centre));
     attr(4, 2, offsetof(OverlayVertex, halfSize));
     attr(5, 1, offsetof(OverlayVertex, radius));
     attr(6, 1, offsetof(OverlayVertex, depth));
@@ -682,12 +684,6 @@ struct GlBackend::State {
         UseOverlay(width, height);
         ApplyOverlayBlend();
         for (const OverlayBatch& b : batches) {
-            if (b.clip) {
-                glEnable(GL_SCISSOR_TEST);
-                glScissor(b.clipRect[0], b.clipRect[1], std::max(0, b.clipRect[2]), std::max(0, b.clipRect[3]));
-            } else {
-                glDisable(GL_SCISSOR_TEST);
-            }
             const Look look{kOverlay, kBlended, SamplerOf(b.texture)};
             const auto firstDraw = NoteLook(look);
             Bind(b.texture);
@@ -695,7 +691,6 @@ struct GlBackend::State {
             glDrawArrays(GL_TRIANGLES, static_cast<GLint>(base + b.firstVertex), static_cast<GLsizei>(b.vertexCount));
             NoteFirstDraw(look, firstDraw);
         }
-        glDisable(GL_SCISSOR_TEST);
         glDisable(GL_BLEND);
         glDepthRange(0, 1);
     }

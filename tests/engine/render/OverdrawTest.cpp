@@ -128,6 +128,9 @@ protected:
 
 TEST_F(OverdrawWindow, CountsWhatIsShadedAndNotWhatLiesHidden) {
     ASSERT_TRUE(renderer->Backend().SetCountOverdraw(true));
+    // Each quad drawn as it comes: with the atlas, plain layers lying over each other would be
+    // laid as one, and this counts what the stencil sees of layers drawn one on another.
+    renderer->SetOverlayAtlas(false);
     const Vector2 size = window->DrawableSize();
     const long long all = static_cast<long long>(size.x * size.y);
     // Panels of 400 x 400 pixels (big enough for hiding under them to be worth its draw call),

@@ -265,7 +265,7 @@ TEST(HeadlessRenderer, OverlayBatchesBreakOnTextureAndClipAndFollowTheOrder) {
     renderer.AddOverlayProvider(&bottom);
     sim.Step();
     EXPECT_EQ(order, (std::vector<int>{-1, 10}));
-    // bottom + top's two plain quads share a batch; textured; clipped.
+    // bottom + top's two plain quads share a batch; textured; the clipped one, cut to its clip.
     EXPECT_EQ(renderer.DrawCallCount(), 3);
     EXPECT_EQ(renderer.LastFrame().overlayVertices.size(), 6u * 6);
     renderer.RemoveOverlayProvider(&top);

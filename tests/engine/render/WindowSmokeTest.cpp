@@ -177,6 +177,47 @@ TEST_F(WindowSmoke, TheOverlayLooksTheSameBatchedAsUnbatched) {
         label.color = {1, 1, 1, 0.9f};
         screen.quads.push_back(label);
     }
+    // Icons drawn well under half their size, as the screens' buttons and price tags show
+    // them: the atlas serves them from the smaller level the GPU would sample.
+    auto icon = [](int w, int h) {
+        engine::Image img(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                float dx = (x + 0.5f) / w - 0.5f, dy = (y + 0.5f) / h - 0.35f;
+                float r = std::sqrt(dx * dx + dy * dy);
+                img.Set(x, y, engine::Color{0.5f + dx, 0.3f + y * 0.5f / h, 0.9f - x * 0.4f / w,
+                                            std::clamp((0.45f - r) * 12, 0.0f, 1.0f)});
+            }
+        auto t = std::make_shared<engine::Texture>(std::move(img));
+        t->repeat = false;
+        return t;
+    };
+    struct Small {
+        int w, h;
+        engine::Vector2 at, size;
+    };
+    for (const Small& s : {Small{128, 128, {30, 860}, {33, 33}}, Small{128, 128, {80, 860}, {42, 42}},
+                           Small{128, 128, {140, 860}, {64, 60}}, Small{92, 187, {220, 850}, {30, 44}},
+                           Small{32, 32, {270, 860}, {11, 11}}, Small{192, 192, {300, 840}, {90, 90}}}) {
+        pictures.push_back(icon(s.w, s.h));
+        engine::Quad2D q;
+        q.min = s.at;
+        q.max = s.at + s.size;
+        q.texture = pictures.back().get();
+        screen.quads.push_back(q);
+    }
+    // Plain rounded quads over them: an opaque card (what it covers is not drawn under it) and a
+    // see-through pill over the panels (one layer with those under it where they meet).
+    auto rounded = [&](engine::Vector2 min, engine::Vector2 max, engine::Color color, float radius) {
+        engine::Quad2D q;
+        q.min = min;
+        q.max = max;
+        q.color = color;
+        q.cornerRadius = radius;
+        screen.quads.push_back(q);
+    };
+    rounded({200, 300}, {420, 520}, {0.9f, 0.5f, 0.1f, 1}, 24);
+    rounded({60, 560}, {380, 612}, {0.2f, 0.9f, 0.4f, 0.7f}, 26);
     renderer.AddOverlayProvider(&screen);
     auto both = [&] {
         renderer.SetOverlayAtlas(true);
@@ -184,8 +225,8 @@ TEST_F(WindowSmoke, TheOverlayLooksTheSameBatchedAsUnbatched) {
         int batchedCalls = renderer.DrawCallCount();
         renderer.SetOverlayAtlas(false);
         engine::Image unbatched = DrawFrame(engine, renderer);
-        EXPECT_EQ(batchedCalls, 1);
-        EXPECT_EQ(renderer.DrawCallCount(), 24) << "each panel and each label";
+        EXPECT_EQ(batchedCalls, 7) << "the atlas's run, then the six icons under half their size, each from its own texture";
+        EXPECT_EQ(renderer.DrawCallCount(), 31) << "each panel, label and icon; the card and the pill";
         ASSERT_EQ(batched.rgba.size(), unbatched.rgba.size());
         int worst = 0;
         std::size_t at = 0;
