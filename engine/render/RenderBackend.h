@@ -93,6 +93,9 @@ struct RenderFrame {
     // there, and the quads' own drawing later leaves these pixels as they are. Empty when they
     // cover too little of the screen to be worth their draw call.
     std::vector<OverlayVertex> overlayOccluders;
+    // The overlay quads the vertices were cut from: each has a depth of its own, the pieces of
+    // one quad share it.
+    std::size_t overlayQuads = 0;
 
     int DrawCalls() const {
         return static_cast<int>(items.size() + overlayBatches.size() + (overlayOccluders.empty() ? 0 : 1));

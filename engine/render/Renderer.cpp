@@ -217,6 +217,7 @@ void Renderer::Render(float interpolation) {
     frame_.overlayVertices.clear();
     frame_.overlayBatches.clear();
     frame_.overlayOccluders.clear();
+    frame_.overlayQuads = 0;
     Vector2 screen = ScreenSize();
     frame_.screenWidth = static_cast<int>(screen.x);
     frame_.screenHeight = static_cast<int>(screen.y);

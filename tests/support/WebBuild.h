@@ -19,6 +19,7 @@ inline constexpr const char* kNoZoneRules = "the system's time zone rules (zonei
 inline constexpr const char* kNoFileSizeLimit = "a file size limit (setrlimit)";
 inline constexpr const char* kNoStderrCapture = "capture of its own stderr (gtest's CaptureStderr)";
 inline constexpr const char* kNoSpecialFiles = "special files (a FIFO) as the system shows them";
+inline constexpr const char* kNoPngWriter = "libpng and zlib, which write the icon fixtures";
 inline constexpr const char* kNoUsers = "other users' file rights (the files are node's, as root)";
 
 }  // namespace testing_support

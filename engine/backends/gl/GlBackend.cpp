@@ -985,7 +985,7 @@ void GlBackend::Draw(const RenderFrame& f) {
     glDisable(GL_CULL_FACE);
 
     // Too many quads to keep apart in the overlay's depths: none hides another.
-    const bool occlude = !f.overlayOccluders.empty() && f.overlayVertices.size() / 6 <= kMostOrderedQuads;
+    const bool occlude = !f.overlayOccluders.empty() && f.overlayQuads <= kMostOrderedQuads;
     const std::size_t occluders = occlude ? f.overlayOccluders.size() : 0;
     if (!f.overlayBatches.empty() || occluders) {
         static const std::vector<OverlayVertex> kNone;

@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/WebBuild.h"
+
+#ifdef __EMSCRIPTEN__
+// The fixtures are written with libpng and zlib, which the web build's libraries leave out; the
+// decoder itself is the same code as natively, where these run.
+TEST(IconDecode, Fixtures) { SKIP_WITHOUT(testing_support::kNoPngWriter); }
+#else
+
 #include <algorithm>
 #include <array>
 #include <cstdio>  // before the JPEG library's header, which uses FILE
@@ -283,3 +291,4 @@ TEST(IconDecode, JpegsComeOutAsOpaqueRgba) {
 
 }  // namespace
 }  // namespace flonkit
+#endif
