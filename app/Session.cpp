@@ -9,6 +9,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 #include "app/AudioOut.h"
 #include "app/Bot.h"
@@ -109,13 +114,67 @@ struct MeasuredStretch {
     std::clock_t cpuFrom = std::clock();  // the whole process's, every thread's
 };
 
-// One session from the command line's options to its summary line, in the order it runs.
-class Session {
-public:
-    explicit Session(const SessionOptions& options)
-        : o_(options), launch_(std::chrono::steady_clock::now()), replaying_(!options.replay.empty()) {}
+#if defined(__EMSCRIPTEN__)
+// The browser paces the frames with its animation frames: the pacer only keeps the deadlines.
+constexpr engine::PacerMode kPacing = engine::PacerMode::KeepTime;
+#else
+constexpr engine::PacerMode kPacing = engine::PacerMode::Sleep;
+#endif
 
-    int Run(SessionSummary* summary) {
+}  // namespace
+
+// One session from the command line's options to its summary line, in the order it runs.
+class Session::Impl {
+public:
+    explicit Impl(SessionOptions options)
+        : o_(std::move(options)), launch_(std::chrono::steady_clock::now()), replaying_(!o_.replay.empty()) {}
+
+    bool Start() {
+        exitCode_ = Open();
+        if (exitCode_ != 0) return false;
+        wallStart_ = std::chrono::steady_clock::now();
+        lastFrameAt_ = wallStart_;
+        measured_ = {};
+        return true;
+    }
+
+    // One pass of the loop: the window's events, then a frame unless the window is away.
+    // A pass after the session was told to stop does nothing, so a host loop that calls once
+    // more before it stops calling runs no extra frame.
+    bool Step() {
+        if (ShouldStop()) return false;
+        engine::Engine& engine = sim_->GetEngine();
+        if (window_ && !window_->PollEvents(engine, Away() && kPacing == engine::PacerMode::Sleep ? kAwayWaitMs : 0)) {
+            windowClosed_ = true;
+            return false;
+        }
+        if (Away()) {
+            NoteAway();
+            return !ShouldStop();
+        }
+        NoteBack();
+        RunFrame();
+        return !ShouldStop();
+    }
+
+    int Finish(SessionSummary* summary) {
+        wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
+        LogFrameSteadiness();
+        FinishRecording();
+        FinishAudioOut();
+        PrintSummary(summary);
+        CheckReplayEnd();
+        CheckTourEnd();
+        SaveProgress();
+        sim_.reset();  // before the window goes
+        return exitCode_;
+    }
+
+    int ExitCode() const { return exitCode_; }
+
+private:
+    // Everything before the first frame; the exit code of a session that cannot run, else 0.
+    int Open() {
         std::signal(SIGINT, RequestStop);
         std::signal(SIGTERM, RequestStop);
         if (!LoadReplay()) return 2;
@@ -134,19 +193,9 @@ public:
         if (!StartRecording()) return 1;
         StartReplayedAnswers();
         BuildScene();
-        RunFrames();
-        LogFrameSteadiness();
-        FinishRecording();
-        FinishAudioOut();
-        PrintSummary(summary);
-        CheckReplayEnd();
-        CheckTourEnd();
-        SaveProgress();
-        sim_.reset();  // before the window goes
-        return exitCode_;
+        return 0;
     }
 
-private:
     // Reads the recording to play back; false (with a message) when it cannot be played.
     bool LoadReplay() {
         if (!replaying_) return true;
@@ -380,7 +429,7 @@ private:
 
     bool ShouldStop() const {
         engine::Engine& engine = sim_->GetEngine();
-        if (gStopRequested || engine.QuitRequested()) return true;
+        if (gStopRequested || windowClosed_ || engine.QuitRequested()) return true;
         if (o_.quitAfter > 0 && engine.GetTime().GameTime() >= o_.quitAfter) return true;
         if (runs_ && o_.autoplay && o_.runs > 0 && static_cast<int>(runs_->results.size()) >= o_.runs) return true;
         if (replaying_ && sim_->FrameCount() >= replay_.Frames()) return true;
@@ -388,50 +437,38 @@ private:
         return false;
     }
 
-    void RunFrames() {
+    void RunFrame() {
         engine::Engine& engine = sim_->GetEngine();
-        wallStart_ = std::chrono::steady_clock::now();
-        lastFrameAt_ = wallStart_;
-        measured_ = {};
-        while (!ShouldStop()) {
-            if (window_ && !window_->PollEvents(engine, Away() ? kAwayWaitMs : 0)) break;
-            if (Away()) {
-                NoteAway();
-                continue;
-            }
-            NoteBack();
-            float seconds = NextFrameLength();
-            ScheduleReplayInput();
-            if (o_.autoplay && !replaying_) {
-                if (auto button = bot_->ServiceButton(engine)) sim_->Tap(*button);
-                else if (auto pressed = bot_->ScreenButton(engine, PlayWanted(), LastRun())) sim_->Tap(*pressed);
-                else if (bot_->WantsTap(engine)) sim_->Tap(Bot::TapPosition(engine));
-            }
-            std::optional<std::filesystem::path> shot;
-            if (tour_ && !replaying_) {
-                Tour::Action step = tour_->BeforeFrame(engine);
-                if (step.tap) sim_->Tap(*step.tap);
-                if (step.key) sim_->PressKey(*step.key);
-                if (step.scroll) {
-                    sim_->MovePointer(engine.GetInput().ScreenSize() * 0.5f);
-                    sim_->Scroll(*step.scroll);
-                }
-                shot = step.shot;
-                if (step.measure) StartMeasuring();
-            }
-            if (writer_) writer_->AddFrames(1, seconds);
-            sim_->StepFrame(seconds);
-            if (audioOut_) audioOut_->AfterFrame();
-            FlushRecordingIfDue();
-            TakeScreenshotIfDue();
-            if (shot && window_) WriteScreenshot(*shot);
-            if (window_) drawCalls_.Note(engine.SystemOf<engine::Renderer>());
-            if (window_)
-                if (const auto* count = engine.SystemOf<engine::Renderer>().Backend().LastOverdraw())
-                    overdraw_.Note(*count);
-            PresentFrame();
+        float seconds = NextFrameLength();
+        ScheduleReplayInput();
+        if (o_.autoplay && !replaying_) {
+            if (auto button = bot_->ServiceButton(engine)) sim_->Tap(*button);
+            else if (auto pressed = bot_->ScreenButton(engine, PlayWanted(), LastRun())) sim_->Tap(*pressed);
+            else if (bot_->WantsTap(engine)) sim_->Tap(Bot::TapPosition(engine));
         }
-        wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
+        std::optional<std::filesystem::path> shot;
+        if (tour_ && !replaying_) {
+            Tour::Action step = tour_->BeforeFrame(engine);
+            if (step.tap) sim_->Tap(*step.tap);
+            if (step.key) sim_->PressKey(*step.key);
+            if (step.scroll) {
+                sim_->MovePointer(engine.GetInput().ScreenSize() * 0.5f);
+                sim_->Scroll(*step.scroll);
+            }
+            shot = step.shot;
+            if (step.measure) StartMeasuring();
+        }
+        if (writer_) writer_->AddFrames(1, seconds);
+        sim_->StepFrame(seconds);
+        if (audioOut_) audioOut_->AfterFrame();
+        FlushRecordingIfDue();
+        TakeScreenshotIfDue();
+        if (shot && window_) WriteScreenshot(*shot);
+        if (window_) drawCalls_.Note(engine.SystemOf<engine::Renderer>());
+        if (window_)
+            if (const auto* count = engine.SystemOf<engine::Renderer>().Backend().LastOverdraw())
+                overdraw_.Note(*count);
+        PresentFrame();
     }
 
     // The window is hidden or minimised and the game has heard so in a frame: no frame is run
@@ -651,10 +688,11 @@ private:
             FloatBits(ball.y).c_str(), static_cast<unsigned long long>(sim_->StateHash()));
     }
 
-    const SessionOptions& o_;
+    const SessionOptions o_;  // a copy: the browser's loop outlives the stack that made the session
     std::chrono::steady_clock::time_point launch_;
     bool replaying_;
     int exitCode_ = 0;
+    bool windowClosed_ = false;
     Recording replay_;
     std::size_t replayEvent_ = 0;  // the next recorded event to hand over
     std::unique_ptr<RecordingWriter> writer_;
@@ -672,7 +710,7 @@ private:
     std::optional<Tour> tour_;
     std::optional<Bot> bot_;
 
-    engine::FramePacer pacer_;
+    engine::FramePacer pacer_{kPacing};
     std::chrono::steady_clock::time_point wallStart_, lastFrameAt_;
     bool firstFrame_ = true;
     bool preparing_ = true;  // the backend has more to ready ahead
@@ -685,8 +723,47 @@ private:
     double wallSeconds_ = 0;
 };
 
+Session::Session(SessionOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+Session::~Session() = default;
+bool Session::Start() { return impl_->Start(); }
+bool Session::Step() { return impl_->Step(); }
+int Session::Finish(SessionSummary* summary) { return impl_->Finish(summary); }
+int Session::ExitCode() const { return impl_->ExitCode(); }
+
+#if defined(__EMSCRIPTEN__)
+namespace {
+// Called by the browser once an animation frame. After the last step the session finishes
+// there and then (the recording's end, the summary, the last save) and the runtime exits
+// with its code.
+void StepInBrowser(void* session) {
+    auto* s = static_cast<Session*>(session);
+    if (s->Step()) return;
+    emscripten_cancel_main_loop();
+    int code = s->Finish();
+    delete s;
+    emscripten_force_exit(code);
+}
 }  // namespace
 
-int RunSession(const SessionOptions& options, SessionSummary* summary) { return Session(options).Run(summary); }
+int RunSession(const SessionOptions& options, SessionSummary*) {
+    // The session lives on the heap: handing the loop to the browser unwinds this stack.
+    auto* session = new Session(options);
+    if (!session->Start()) {
+        int code = session->ExitCode();
+        delete session;
+        return code;
+    }
+    emscripten_set_main_loop_arg(StepInBrowser, session, 0, /*simulate_infinite_loop=*/1);
+    return 0;  // not reached
+}
+#else
+int RunSession(const SessionOptions& options, SessionSummary* summary) {
+    Session session(options);
+    if (!session.Start()) return session.ExitCode();
+    while (session.Step()) {
+    }
+    return session.Finish(summary);
+}
+#endif
 
 }  // namespace flonkit

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -50,8 +51,38 @@ struct SessionSummary {
 // A tour that could not be played to its end.
 inline constexpr int kExitTourFailed = 4;
 
+// A session a frame at a time, for a loop that is not its own (the browser's animation frames):
+// Start once, Step until it answers false, then Finish. Its state lives in this object, not on
+// the stack of whoever steps it.
+class Session {
+public:
+    explicit Session(SessionOptions options);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Everything before the first frame: the recording to replay, the files to write, the
+    // window, the engine and the scene. False (with a message) when the session cannot run;
+    // ExitCode() then says why, and neither Step nor Finish is called.
+    bool Start();
+    // The window's events and one frame (none while the window is away). False once the
+    // session is to stop: the window closed, the game quit, or what the options asked for is
+    // done. Further calls do nothing and answer false.
+    bool Step();
+    // After the last step: the frame steadiness log, the recording's end, the summary line,
+    // the replay's and the tour's checks and the last save. Returns the process exit code;
+    // `summary`, when given, receives the figures of the final line.
+    int Finish(SessionSummary* summary = nullptr);
+    int ExitCode() const;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 // Runs the session to its end; returns the process exit code. `summary`, when given, receives
-// the figures of the final line.
+// the figures of the final line. In the browser the session is handed to the browser's frame
+// loop and finishes there: this returns only when it cannot start.
 int RunSession(const SessionOptions& options, SessionSummary* summary = nullptr);
 
 }  // namespace flonkit

@@ -25,13 +25,14 @@ void FramePacer::Wait() {
         next_ = now + interval_;
         return;
     }
-    if (now < next_) {
+    if (now < next_ && mode_ == PacerMode::Sleep) {
         // sleep_until is clock_nanosleep underneath: no spinning, the core is free meanwhile.
         std::this_thread::sleep_until(next_);
         slept_ += std::chrono::duration<double>(Clock::now() - now).count();
         next_ += interval_;
     } else {
-        // Late: the next frame is due one interval from now, rather than racing to catch up.
+        // Late, or the wait is not ours: the next frame is due one interval from now, rather
+        // than racing to catch up.
         next_ = now + interval_;
     }
 }

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <bit>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -243,4 +244,31 @@ TEST(Replays, ASessionWithTheServicesReplaysToTheSameState) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << silent;
     EXPECT_EQ(flonkit::RunSession(replay, &replayed), 3);
     EXPECT_NE(replayed.stateHash, recorded.stateHash);
+}
+
+// The browser steps a session from its own loop, once an animation frame, and may call once
+// more after the session said it was done: that call runs no frame, and the session ends as
+// its own loop would have ended it. Its options are gone by then, as the stack that made it is.
+TEST(Sessions, ASessionSteppedFromOutsideEndsAsItsOwnLoopEndsIt) {
+    TempDir temp("flonkit-session");
+    flonkit::SessionOptions looped = BotSession(2, 7);
+    looped.dataDir = temp.path / "looped";
+    flonkit::SessionSummary own;
+    ASSERT_EQ(flonkit::RunSession(looped, &own), 0);
+
+    std::unique_ptr<flonkit::Session> session;
+    {
+        flonkit::SessionOptions stepped = BotSession(2, 7);
+        stepped.dataDir = temp.path / "stepped";
+        session = std::make_unique<flonkit::Session>(stepped);
+    }
+    ASSERT_TRUE(session->Start());
+    while (session->Step()) {
+    }
+    EXPECT_FALSE(session->Step());
+    flonkit::SessionSummary outside;
+    ASSERT_EQ(session->Finish(&outside), 0);
+    EXPECT_EQ(outside.runs, 2);
+    EXPECT_EQ(outside.frames, own.frames);
+    EXPECT_EQ(outside.stateHash, own.stateHash);
 }
