@@ -33,35 +33,6 @@ struct Window::Sdl {
     std::vector<SDL_GameController*> controllers;  // open, as they were plugged in
 };
 
-ButtonMeaning MeaningOfKeyboardKey(int keycode) {
-    switch (keycode) {
-        case SDLK_UP: return {.key = Key::Up};
-        case SDLK_DOWN: return {.key = Key::Down};
-        case SDLK_LEFT: return {.key = Key::Left};
-        case SDLK_RIGHT: return {.key = Key::Right};
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER: return {.key = Key::Submit};
-        case SDLK_p: return {.key = Key::Pause};
-        case SDLK_ESCAPE:
-        case SDLK_AC_BACK: return {.key = Key::Back};
-        case SDLK_SPACE: return {.tap = true};
-        default: return {};
-    }
-}
-
-ButtonMeaning MeaningOfControllerButton(int button, bool focusShown) {
-    switch (button) {
-        case SDL_CONTROLLER_BUTTON_A: return focusShown ? ButtonMeaning{.key = Key::Submit} : ButtonMeaning{.tap = true};
-        case SDL_CONTROLLER_BUTTON_B: return {.key = Key::Back};
-        case SDL_CONTROLLER_BUTTON_START: return {.key = Key::Pause};
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return {.key = Key::Up};
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return {.key = Key::Down};
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return {.key = Key::Left};
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return {.key = Key::Right};
-        default: return {};
-    }
-}
-
 namespace {
 // Mesa's llvmpipe and softpipe, SwiftShader, Apple's and Microsoft's fallbacks.
 bool IsSoftwareRenderer(const char* renderer) {
@@ -130,7 +101,9 @@ Window::Window(WindowConfig config) : sdl_(std::make_unique<Sdl>()) {
     // first context is made, and is only set here when the user has not chosen.
     if (config.softwareRasterThreads > 0)
         setenv("LP_NUM_THREADS", std::to_string(config.softwareRasterThreads).c_str(), /*overwrite=*/0);
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches are read as touches, not twice
+    // Touches are read as touches and the mouse as the mouse: SDL makes up neither from the
+    // other (and PointerMapping ignores what it makes up if the environment asks it to).
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // A driver the user names in SDL_VIDEODRIVER is taken as asked for, whatever it is.
     const bool driverChosen = EnvSet("SDL_VIDEODRIVER");
@@ -257,11 +230,7 @@ bool Window::PollEvents(Engine& engine, int waitMs) {
     input.SetScreenSize(drawable);
     int winW = 1, winH = 1;
     if (sdl_->window) SDL_GetWindowSize(sdl_->window, &winW, &winH);
-    // Window coordinates (top-left origin, screen units) to drawable pixels from the bottom-left.
-    auto toPixels = [&](float x, float y) {
-        float sx = winW > 0 ? drawable.x / winW : 1, sy = winH > 0 ? drawable.y / winH : 1;
-        return Vector2{x * sx, drawable.y - y * sy};
-    };
+    const Vector2 window{static_cast<float>(winW), static_cast<float>(winH)};
     Vector2 centre = drawable * 0.5f;
     if (tapHeld_) {
         // Space and a controller's A tap: pressed for one frame, released in the next.
@@ -270,8 +239,8 @@ bool Window::PollEvents(Engine& engine, int waitMs) {
     }
     auto act = [&](const ButtonMeaning& m) {
         if (m.key) input.PressKey(*m.key);
-        // (a pointer already held by the mouse is not pressed again)
-        if (m.tap && !mouseHeld_ && !tapHeld_ && touchId_ < 0) {
+        // (a pointer already held by the mouse or a finger is not pressed again)
+        if (m.tap && !pointer_.Held() && !tapHeld_) {
             input.PressPointer(centre);
             tapHeld_ = true;
         }
@@ -291,20 +260,12 @@ bool Window::PollEvents(Engine& engine, int waitMs) {
                 quit_ = true;
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
-                    mouseHeld_ = true;
-                    input.PressPointer(toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
-                }
-                break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && mouseHeld_) {
-                    mouseHeld_ = false;
-                    input.ReleasePointer(toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
-                }
-                break;
             case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID)
-                    input.MovePointer(toPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP:
+                pointer_.Apply(e, window, drawable, input);
                 break;
             case SDL_MOUSEWHEEL: {
                 float y = static_cast<float>(e.wheel.y);
@@ -312,22 +273,6 @@ bool Window::PollEvents(Engine& engine, int waitMs) {
                 input.Scroll(y);
                 break;
             }
-            case SDL_FINGERDOWN:
-                if (touchId_ < 0) {
-                    touchId_ = static_cast<long long>(e.tfinger.fingerId);
-                    input.PressPointer({e.tfinger.x * drawable.x, (1 - e.tfinger.y) * drawable.y});
-                }
-                break;
-            case SDL_FINGERMOTION:
-                if (static_cast<long long>(e.tfinger.fingerId) == touchId_)
-                    input.MovePointer({e.tfinger.x * drawable.x, (1 - e.tfinger.y) * drawable.y});
-                break;
-            case SDL_FINGERUP:
-                if (static_cast<long long>(e.tfinger.fingerId) == touchId_) {
-                    touchId_ = -1;
-                    input.ReleasePointer({e.tfinger.x * drawable.x, (1 - e.tfinger.y) * drawable.y});
-                }
-                break;
             case SDL_KEYDOWN:
                 if (!e.key.repeat) act(MeaningOfKeyboardKey(e.key.keysym.sym));
                 break;

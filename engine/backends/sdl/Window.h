@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/backends/sdl/InputMapping.h"
 #include "engine/math/Vector.h"
 
 namespace engine {
@@ -82,8 +83,7 @@ private:
     int msaaSamples_ = 0;
     bool quit_ = false;
     bool tapHeld_ = false;  // Space or a controller's A pressed the pointer at the centre
-    bool mouseHeld_ = false;
-    long long touchId_ = -1;
+    PointerMapping pointer_;
     bool minimised_ = false;
     bool hidden_ = false;
     bool videoStarted_ = false;

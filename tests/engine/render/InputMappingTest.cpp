@@ -1,6 +1,7 @@
-// What the window makes of the keyboard's keys and a game controller's buttons, checked on
-// SDL's own codes without a device; and, on a virtual display, real key presses reaching the
-// engine's input through the window.
+// What the window makes of the keyboard's keys, a game controller's buttons, the mouse and the
+// fingers, checked on SDL's own codes and events without a device; and, on a virtual display,
+// real key presses reaching the engine's input through the window.
+#include <SDL_events.h>
 #include <SDL_gamecontroller.h>
 #include <SDL_keycode.h>
 #include <spawn.h>
@@ -12,12 +13,15 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/backends/sdl/InputMapping.h"
 #include "engine/backends/sdl/Window.h"
 #include "engine/core/Simulation.h"
+#include "support/SdlEvents.h"
 #include "support/VirtualDisplay.h"
 #include "support/WebBuild.h"
 
@@ -74,6 +78,86 @@ TEST(InputMapping, ControllerButtonsTapUnlessTheUiShowsAFocus) {
         SCOPED_TRACE(SDL_GameControllerGetStringForButton(c.button));
         EXPECT_EQ(engine::MeaningOfControllerButton(c.button, false), c.withoutFocus);
         EXPECT_EQ(engine::MeaningOfControllerButton(c.button, true), c.withFocus);
+    }
+}
+
+// The pointer after one event of a gesture (each event in a frame of its own).
+struct Seen {
+    bool down = false, up = false, held = false;
+    Vector2 at;
+};
+
+TEST(InputMapping, TheMouseAndAFingerMakeOnePointerAndNothingIsHeardTwice) {
+    using namespace testing_support;
+    // A high-DPI window: 540 x 960 units, 1080 x 1920 pixels. A (both ways of naming the same
+    // place) and B, in pixels from the bottom-left.
+    const Vector2 window{540, 960}, drawable{1080, 1920};
+    const Vector2 a{270, 480}, b{540, 960}, bRaised{540, 1440}, offGrid{0.2505f * 1080, 480};
+    struct Gesture {
+        const char* what;
+        std::vector<std::pair<SDL_Event, Seen>> steps;
+    };
+    const Gesture gestures[] = {
+        {"a finger's tap",
+         {{Finger(SDL_FINGERDOWN, 1, 0.25f, 0.75f), {.down = true, .held = true, .at = a}},
+          {Finger(SDL_FINGERUP, 1, 0.25f, 0.75f), {.up = true, .at = a}}}},
+        {"a click",
+         {{MouseButton(SDL_MOUSEBUTTONDOWN, 135, 720), {.down = true, .held = true, .at = a}},
+          {MouseButton(SDL_MOUSEBUTTONUP, 135, 720), {.up = true, .at = a}}}},
+        {"a finger's drag upwards",
+         {{Finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f), {.down = true, .held = true, .at = b}},
+          {Finger(SDL_FINGERMOTION, 7, 0.5f, 0.25f), {.held = true, .at = bRaised}},
+          {Finger(SDL_FINGERUP, 7, 0.5f, 0.25f), {.up = true, .at = bRaised}}}},
+        // SDL sends the mouse's events before the finger's; the finger is a little off the
+        // window's units, which the made-up mouse events round to.
+        {"a touch with the mouse events SDL makes of it",
+         {{MouseMotion(135, 720, SDL_TOUCH_MOUSEID), {}},
+          {MouseFromTouch(SDL_MOUSEBUTTONDOWN, 135, 720), {}},
+          {Finger(SDL_FINGERDOWN, 1, 0.2505f, 0.75f), {.down = true, .held = true, .at = offGrid}},
+          {MouseFromTouch(SDL_MOUSEBUTTONUP, 135, 720), {.held = true, .at = offGrid}},
+          {Finger(SDL_FINGERUP, 1, 0.2505f, 0.75f), {.up = true, .at = offGrid}}}},
+        {"a click with the touches SDL makes of it",
+         {{MouseButton(SDL_MOUSEBUTTONDOWN, 135, 720), {.down = true, .held = true, .at = a}},
+          {FingerFromMouse(SDL_FINGERDOWN, 0.25f, 0.75f), {.held = true, .at = a}},
+          {FingerFromMouse(SDL_FINGERUP, 0.25f, 0.75f), {.held = true, .at = a}},
+          {MouseButton(SDL_MOUSEBUTTONUP, 135, 720), {.up = true, .at = a}}}},
+        {"a second finger while the first holds",
+         {{Finger(SDL_FINGERDOWN, 1, 0.25f, 0.75f), {.down = true, .held = true, .at = a}},
+          {Finger(SDL_FINGERDOWN, 2, 0.5f, 0.5f), {.held = true, .at = a}},
+          {Finger(SDL_FINGERMOTION, 2, 0.5f, 0.25f), {.held = true, .at = a}},
+          {Finger(SDL_FINGERUP, 2, 0.5f, 0.25f), {.held = true, .at = a}},
+          {Finger(SDL_FINGERUP, 1, 0.25f, 0.75f), {.up = true, .at = a}}}},
+        {"the mouse while a finger holds (a touch screen's own pointer)",
+         {{Finger(SDL_FINGERDOWN, 1, 0.25f, 0.75f), {.down = true, .held = true, .at = a}},
+          {MouseMotion(270, 480), {.held = true, .at = a}},
+          {MouseButton(SDL_MOUSEBUTTONDOWN, 270, 480), {.held = true, .at = a}},
+          {MouseButton(SDL_MOUSEBUTTONUP, 270, 480), {.held = true, .at = a}},
+          {Finger(SDL_FINGERUP, 1, 0.25f, 0.75f), {.up = true, .at = a}}}},
+        {"a finger while the mouse holds",
+         {{MouseButton(SDL_MOUSEBUTTONDOWN, 135, 720), {.down = true, .held = true, .at = a}},
+          {Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f), {.held = true, .at = a}},
+          {Finger(SDL_FINGERUP, 1, 0.5f, 0.5f), {.held = true, .at = a}},
+          {MouseMotion(270, 480), {.held = true, .at = b}},
+          {MouseButton(SDL_MOUSEBUTTONUP, 270, 480), {.up = true, .at = b}}}},
+        {"the right button",
+         {{MouseButton(SDL_MOUSEBUTTONDOWN, 135, 720, 0, SDL_BUTTON_RIGHT), {}},
+          {MouseButton(SDL_MOUSEBUTTONUP, 135, 720, 0, SDL_BUTTON_RIGHT), {}}}},
+    };
+    for (const Gesture& g : gestures) {
+        SCOPED_TRACE(g.what);
+        engine::Input input;
+        engine::PointerMapping pointer;
+        int step = 0;
+        for (const auto& [event, seen] : g.steps) {
+            SCOPED_TRACE(++step);
+            pointer.Apply(event, window, drawable, input);
+            EXPECT_EQ(input.PointerDown(), seen.down);
+            EXPECT_EQ(input.PointerUp(), seen.up);
+            EXPECT_EQ(input.PointerHeld(), seen.held);
+            EXPECT_EQ(pointer.Held(), seen.held);
+            EXPECT_EQ(input.PointerPosition(), seen.at);
+            input.EndFrame();
+        }
     }
 }
 
@@ -140,6 +224,22 @@ TEST_F(RealWindow, KeysReachTheEngineAsNamedKeysAndSpaceTaps) {
     EXPECT_EQ(seen, pressed);
     EXPECT_EQ(downs, 1);
     EXPECT_EQ(ups, 1) << "the tap is let go by itself";
+}
+
+TEST_F(RealWindow, FingersReachTheEngineThroughTheWindowsEvents) {
+    // A virtual display has no touch screen: the finger's events are put in SDL's queue as
+    // its driver would put them.
+    SDL_Event down = testing_support::Finger(SDL_FINGERDOWN, 4, 0.25f, 0.75f);
+    SDL_Event up = testing_support::Finger(SDL_FINGERUP, 4, 0.25f, 0.75f);
+    const Vector2 at = Vector2{window->DrawableSize().x * 0.25f, window->DrawableSize().y * 0.25f};
+    int downs = 0, ups = 0;
+    ASSERT_EQ(SDL_PushEvent(&down), 1);
+    RunUntil([&] { return downs > 0; }, [&](const engine::Input& in) { downs += in.PointerDown(); });
+    EXPECT_EQ(engine.GetInput().PointerPosition(), at);
+    ASSERT_EQ(SDL_PushEvent(&up), 1);
+    RunUntil([&] { return ups > 0; }, [&](const engine::Input& in) { ups += in.PointerUp(); });
+    EXPECT_EQ(downs, 1);
+    EXPECT_EQ(ups, 1);
 }
 
 TEST_F(RealWindow, TheWheelAndADragReachTheEngine) {
