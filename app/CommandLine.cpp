@@ -127,6 +127,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             o.windowHeight = h;
         },
         "Size of the window in screen units (default 540x960)");
+    auto* gles = cli.add_flag("--gles", o.gles,
+                              "Draw through an OpenGL ES 3.0 context, as the browser's WebGL2, in place of OpenGL 3.3 core");
     std::string configFile;
     cli.add_option("--config", configFile,
                    "Configuration file (default: $XDG_CONFIG_HOME/flonkit/config.json when there)");
@@ -162,6 +164,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (o.overdraw && o.headless) return refuse("--overdraw counts the window's pixels: it cannot be used with --headless");
     if (windowSize->count() > 0 && o.headless)
         return refuse("--window-size is the window's: it cannot be used with --headless");
+    if (gles->count() > 0 && o.headless) return refuse("--gles is the window's: it cannot be used with --headless");
     if (shotFile->count() > 0) {
         if (o.headless) return refuse("--screenshot captures the window: it cannot be used with --headless");
         if (std::string why = WhyNotWritable(screenshot); !why.empty()) return refuse("--screenshot: " + why);

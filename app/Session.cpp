@@ -256,6 +256,7 @@ private:
         wc.launchTime = launch_;
         wc.width = o_.windowWidth;
         wc.height = o_.windowHeight;
+        if (o_.gles) wc.gles = true;  // (the browser has nothing else)
         // On software GL two rasterizer threads hold 120 fps for the game's scene; the engine
         // demo's textured floor and translucent panel under its whole width need a third.
         wc.softwareRasterThreads = o_.engineDemo ? 3 : 2;

@@ -62,6 +62,7 @@ TEST(CommandLine, RefusesValuesOutOfRangeMalformedOrMeaninglessWithWhatIsExpecte
         {{"--window-size", "540x960x2"}, "not '540x960x2'"},
         {{"--headless", "--window-size", "600x800"}, "cannot be used with --headless"},
         {{"--headless", "--overdraw"}, "--overdraw counts the window's pixels: it cannot be used with --headless"},
+        {{"--headless", "--gles"}, "--gles is the window's: it cannot be used with --headless"},
         {{"--no-such-option"}, "--no-such-option"},
     };
     for (const auto& c : cases) {

@@ -1,7 +1,6 @@
 #include "engine/backends/gl/GlBackend.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <bitset>
@@ -15,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/backends/gl/Gl.h"
 #include "engine/log/Log.h"
 
 namespace engine {
@@ -893,8 +893,9 @@ struct GlBackend::State {
 
 GlBackend::GlBackend(GlBackendConfig config) : s_(std::make_unique<State>()) {
     s_->config = config;
-    s_->parallelCompile = epoxy_has_gl_extension("GL_KHR_parallel_shader_compile");
-    s_->separateStages = !config.gles && epoxy_has_gl_extension("GL_ARB_separate_shader_objects");
+    if (gl::CurrentContextIsEs()) s_->config.gles = true;
+    s_->parallelCompile = gl::HasExtension("GL_KHR_parallel_shader_compile");
+    s_->separateStages = !s_->config.gles && gl::HasExtension("GL_ARB_separate_shader_objects");
     if (s_->parallelCompile) glMaxShaderCompilerThreadsKHR(0xFFFFFFFFu);  // as many as the driver likes
     Log().debug("gl: parallel shader compiling {}, separate stages {}", s_->parallelCompile ? "offered" : "not offered",
                 s_->separateStages ? "offered" : "not offered");

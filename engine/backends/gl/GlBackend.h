@@ -1,4 +1,4 @@
-// Draws RenderFrames with OpenGL 3.3 core (through libepoxy) into the current context's
+// Draws RenderFrames with OpenGL 3.3 core or ES 3.0 (headers: Gl.h) into the current context's
 // default framebuffer. The first frame compiles only the programs it draws with; the others,
 // and the driver's machine code for the usual ways of drawing, are readied after the first
 // present by PrepareAhead (on the driver's own threads where it offers parallel compiling).
@@ -15,7 +15,9 @@
 namespace engine {
 
 struct GlBackendConfig {
-    bool gles = false;  // the shaders' prologue: "#version 300 es" with precision, else "#version 330 core"
+    // The shaders' prologue: "#version 300 es" with precision, else "#version 330 core". An ES
+    // context always gets the ES one.
+    bool gles = false;
 };
 
 class GlBackend final : public RenderBackend {

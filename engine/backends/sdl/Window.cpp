@@ -3,8 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <epoxy/gl.h>
-
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -19,6 +17,7 @@
 #include <link.h>
 #endif
 
+#include "engine/backends/gl/Gl.h"
 #include "engine/backends/sdl/InputMapping.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
@@ -34,6 +33,12 @@ struct Window::Sdl {
 };
 
 namespace {
+#if defined(__EMSCRIPTEN__)
+constexpr bool kInBrowser = true;
+#else
+constexpr bool kInBrowser = false;
+#endif
+
 // Mesa's llvmpipe and softpipe, SwiftShader, Apple's and Microsoft's fallbacks.
 bool IsSoftwareRenderer(const char* renderer) {
     if (!renderer) return false;
@@ -43,8 +48,8 @@ bool IsSoftwareRenderer(const char* renderer) {
     return false;
 }
 
-// The drivers that put a window on a screen somebody looks at; SDL would otherwise carry on
-// with its offscreen or KMS driver and run a game nobody sees.
+// The drivers that put a window on a screen somebody looks at (the browser's canvas among
+// them); SDL would otherwise carry on with its offscreen or KMS driver and run a game nobody sees.
 bool ShowsOnADesktop(const char* driver) {
     if (!driver) return false;
     std::string d = driver;
@@ -58,10 +63,11 @@ bool EnvSet(const char* name) {
     return v && *v;
 }
 
-void SetGlAttributes(int samples, int stencilBits) {
+// OpenGL 3.3 core, or OpenGL ES 3.0 (WebGL2 in the browser).
+void SetGlAttributes(int samples, int stencilBits, bool gles) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, stencilBits);
@@ -153,7 +159,7 @@ Window::Window(WindowConfig config) : sdl_(std::make_unique<Sdl>()) {
     // A count a pixel, not one a sample.
     if (config.stencilBits > 0) config.msaaSamples = 0;
     auto open = [&](int samples, bool hidden) {
-        SetGlAttributes(samples, config.stencilBits);
+        SetGlAttributes(samples, config.stencilBits, config.gles);
         sdl_->window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         config.width, config.height,
                                         flags | (hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN));
@@ -168,7 +174,11 @@ Window::Window(WindowConfig config) : sdl_(std::make_unique<Sdl>()) {
         sdl_->window = nullptr;
     };
     const bool wantsSamples = config.msaaSamples > 0;
-    if (open(0, config.hidden || wantsSamples) && wantsSamples) {
+    if (kInBrowser) {
+        // A canvas keeps the context it was first given, and the browser does not name its GL:
+        // the window is made once, with the samples asked for.
+        open(config.msaaSamples, config.hidden);
+    } else if (open(0, config.hidden || wantsSamples) && wantsSamples) {
         SDL_GL_MakeCurrent(sdl_->window, sdl_->context);
         if (IsSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)))) {
             if (!config.hidden) SDL_ShowWindow(sdl_->window);
@@ -189,16 +199,15 @@ Window::Window(WindowConfig config) : sdl_(std::make_unique<Sdl>()) {
     if (!sdl_->context) {
         error_ = WindowError::ContextCreateFailed;
         errorText_ = SDL_GetError();
-        Log().error("window: cannot create an OpenGL 3.3 core context: {}", errorText_);
+        Log().error("window: cannot create an {} context: {}", config.gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core",
+                    errorText_);
         return;
     }
     SDL_GL_MakeCurrent(sdl_->window, sdl_->context);
     hidden_ = config.hidden;
     KeepGlDriverLoaded();
-#ifndef __EMSCRIPTEN__
-    // WebGL multisamples whenever the context was made with samples, and has no switch for it.
-    if (msaaSamples_ > 0) glEnable(GL_MULTISAMPLE);
-#endif
+    gles_ = config.gles;
+    if (msaaSamples_ > 0) gl::EnableMultisample();
     Log().debug("window: GL {} on {}, {}x MSAA", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)), msaaSamples_);
 }
@@ -219,7 +228,9 @@ Vector2 Window::DrawableSize() const {
 }
 
 void Window::ApplyVSync(int count) {
-    if (count == vsync_ || !sdl_->context) return;
+    // The browser presents at its animation frames whatever is asked (and SDL's swap interval
+    // there would change how the browser times its loop).
+    if (kInBrowser || count == vsync_ || !sdl_->context) return;
     vsync_ = count;
     if (SDL_GL_SetSwapInterval(count > 0 ? 1 : 0) != 0 && count > 0) Log().info("window: vsync unavailable");
 }

@@ -1,8 +1,9 @@
-// The desktop window: an SDL2 window with an OpenGL 3.3 core context (4x multisampling on
-// hardware GL that offers it, never on software GL), the event pump that feeds the engine's
+// The desktop window: an SDL2 window with an OpenGL 3.3 core context, or an OpenGL ES 3.0 one
+// (always in the browser, where the window is the page's canvas); 4x multisampling on
+// hardware GL that offers it, never on software GL; the event pump that feeds the engine's
 // Input (mouse, touch, keyboard and game controllers, opened as they are plugged in; see
-// InputMapping.h for what each key means) and pause state, and presenting. RunWindowed is the app's frame loop: events, Frame,
-// present, pace.
+// InputMapping.h for what each key means) and pause state, and presenting. RunWindowed is the
+// app's frame loop: events, Frame, present, pace.
 #pragma once
 
 #include <chrono>
@@ -26,6 +27,13 @@ struct WindowConfig {
     bool hidden = false;
     int msaaSamples = 4;  // 0 for none; falls back silently when unavailable or when GL is software
     int stencilBits = 0;  // 8 to count overdraw (GlBackend::SetCountOverdraw); no multisampling then
+    // An OpenGL ES 3.0 context in place of OpenGL 3.3 core: the browser's WebGL2, which a
+    // desktop's GL can also offer (to try the ES shaders there).
+#if defined(__EMSCRIPTEN__)
+    bool gles = true;
+#else
+    bool gles = false;
+#endif
     // Rasterizer threads of Mesa's software GL (llvmpipe), unless LP_NUM_THREADS already says;
     // 0 leaves its default of one per core. Hardware drivers ignore it.
     int softwareRasterThreads = 2;
@@ -56,6 +64,8 @@ public:
     // Drawable pixels (the GL viewport), which differ from the window size on high-DPI screens.
     Vector2 DrawableSize() const;
     int MsaaSamples() const { return msaaSamples_; }
+    // The context is OpenGL ES 3.0 (WindowConfig::gles).
+    bool Gles() const { return gles_; }
 
     // Applies the engine's VSyncCount (0 off, 1 every refresh, ...).
     void ApplyVSync(int count);
@@ -81,6 +91,7 @@ private:
     WindowError error_ = WindowError::None;
     std::string errorText_;
     int msaaSamples_ = 0;
+    bool gles_ = false;
     bool quit_ = false;
     bool tapHeld_ = false;  // Space or a controller's A pressed the pointer at the centre
     PointerMapping pointer_;

@@ -9,9 +9,11 @@
 #include <vector>
 #include <string>
 
+#include "engine/backends/gl/Gl.h"
 #include "engine/backends/gl/GlBackend.h"
 #include "engine/backends/sdl/Window.h"
 #include "engine/core/Simulation.h"
+#include "engine/log/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ImageIO.h"
 #include "engine/render/MeshRenderer.h"
@@ -302,6 +304,43 @@ TEST_F(WindowSmoke, FirstFrameCompilesWhatItDrawsAndTheRestIsReadiedUnseen) {
     EXPECT_EQ(changed(DrawFrame(engine, renderer)), 0u) << "the plain program draws the box otherwise";
     engine::Color middle = drawn.At(drawn.width / 2, drawn.height / 2), corner = drawn.At(2, 2);
     EXPECT_GT(middle.r, corner.r + 0.3f) << "the box is not in the picture checked";
+}
+
+// The browser's GL is OpenGL ES 3.0: its shaders (the "#version 300 es" form) compile, all of
+// them, and an ES context draws what the desktop's core context draws, within a step of
+// rounding.
+TEST_F(WindowSmoke, AnEsContextCompilesEveryProgramAndDrawsWhatTheCoreOneDraws) {
+    auto draw = [&](bool gles) {
+        SCOPED_TRACE(gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core");
+        // (the new window opens before the last one closes: the virtual display ends with its
+        // last client)
+        window = std::make_unique<engine::Window>(engine::WindowConfig{.gles = gles});
+        EXPECT_TRUE(window->IsOpen()) << window->ErrorText();
+        if (!window->IsOpen()) return engine::Image{};
+        EXPECT_EQ(engine::gl::CurrentContextIsEs(), gles);
+        engine::LogCapture log;
+        engine::Simulation sim;
+        engine::Engine& engine = sim.GetEngine();
+        auto backend = std::make_unique<engine::GlBackend>();
+        engine::GlBackend& gl = *backend;
+        auto& renderer = engine.AddSystem<engine::Renderer>(engine, std::move(backend));
+        render_test::BuildTestScene(sim.GetScene());
+        window->PollEvents(engine);
+        engine.Frame(1.0f / 120.0f);
+        for (int steps = 0; gl.PrepareAhead() && steps < 200; ++steps) {
+        }
+        EXPECT_EQ(gl.CompiledPrograms(), 3);
+        EXPECT_FALSE(log.Contains("compile failed") || log.Contains("link failed"));
+        engine::Image shot = renderer.CaptureScreen();
+        window->Present();
+        return shot;
+    };
+    const engine::Image core = draw(false), es = draw(true);
+    ASSERT_FALSE(core.Empty());
+    ASSERT_EQ(es.rgba.size(), core.rgba.size());
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < core.rgba.size(); ++i) differ += std::abs(core.rgba[i] - es.rgba[i]) > 1;
+    EXPECT_EQ(differ, 0u) << "channels apart by more than one step";
 }
 
 }  // namespace
