@@ -5,7 +5,10 @@
 #pragma once
 
 #if defined(__EMSCRIPTEN__)
-#include <GLES3/gl3.h>
+// ES 3.1's declarations, for the program pipelines that the backend's desktop path names (it
+// takes that path only where desktop GL offers separate shader objects, never on ES 3.0):
+// Gl.cpp stands in for them.
+#include <GLES3/gl31.h>
 #else
 #include <epoxy/gl.h>
 #endif
@@ -14,18 +17,22 @@ namespace engine::gl {
 
 // The current context is OpenGL ES (always so in the browser).
 bool CurrentContextIsEs();
-// The current context offers the extension ("GL_KHR_parallel_shader_compile"). The browser's
-// extensions are not asked for: none the backend uses is reachable there.
+// The current context offers the extension ("GL_KHR_parallel_shader_compile").
 bool HasExtension(const char* name);
 // Has the driver resolve samples of a multisampled buffer: desktop GL needs it switched on, ES
 // always does it.
 void EnableMultisample();
+// Maps depth to [nearest, farthest] of the buffer's range: glDepthRange on desktop GL,
+// glDepthRangef on ES (the only one WebGL has).
+void DepthRange(float nearest, float farthest);
 
 }  // namespace engine::gl
 
 #if defined(__EMSCRIPTEN__)
-// GL_KHR_parallel_shader_compile, which HasExtension never offers in the browser: only so
-// that the backend's asking for it compiles.
-inline constexpr GLenum GL_COMPLETION_STATUS_KHR = 0x91B1;
+// GL_KHR_parallel_shader_compile as WebGL2 offers it: the completion query, and no thread
+// count (the browser chooses).
+#ifndef GL_COMPLETION_STATUS_KHR
+#define GL_COMPLETION_STATUS_KHR 0x91B1
+#endif
 inline void glMaxShaderCompilerThreadsKHR(GLuint) {}
 #endif

@@ -557,7 +557,7 @@ struct GlBackend::State {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glDepthMask(GL_FALSE);
-        glDepthRange(0, kOverlayDepthSpan);
+        gl::DepthRange(0, kOverlayDepthSpan);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     }
@@ -567,7 +567,7 @@ struct GlBackend::State {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glDepthMask(GL_TRUE);
-        glDepthRange(0, kOverlayDepthSpan);
+        gl::DepthRange(0, kOverlayDepthSpan);
         glDisable(GL_BLEND);
     }
 
@@ -627,7 +627,7 @@ struct GlBackend::State {
         glBindVertexArray(0);
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
-        glDepthRange(0, 1);
+        gl::DepthRange(0, 1);
         drawn.set(LookIndex(look));
     }
 
@@ -675,7 +675,7 @@ struct GlBackend::State {
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
         NoteFirstDraw(look, firstDraw);
         glDepthMask(GL_TRUE);
-        glDepthRange(0, 1);
+        gl::DepthRange(0, 1);
     }
 
     // The 2D layer over the world: rounded, tinted, textured quads in pixels, in batches, from
@@ -692,7 +692,7 @@ struct GlBackend::State {
             NoteFirstDraw(look, firstDraw);
         }
         glDisable(GL_BLEND);
-        glDepthRange(0, 1);
+        gl::DepthRange(0, 1);
     }
 
     // The program a world item is drawn with, and its texture. An untextured item whose plain look
@@ -1088,6 +1088,10 @@ void GlBackend::Draw(const RenderFrame& f) {
 }
 
 bool GlBackend::SetCountOverdraw(bool on) {
+    if (on && s_->config.gles) {
+        Log().warn("gl: overdraw cannot be counted on OpenGL ES, which does not read the stencil buffer back");
+        return false;
+    }
     if (on) {
         GLint bits = 0;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
