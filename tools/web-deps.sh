@@ -121,8 +121,8 @@ if ! built sqlite "$optimise $flags $sqlite_defines"; then
   stamp sqlite "$optimise $flags $sqlite_defines"
 fi
 
-# stb: the parts the game uses, compiled once as Debian's libstb is.
-stb_parts="image image_write perlin"
+# stb: the parts the game uses, compiled once as Debian's libstb is (but the noise, which the game compiles itself).
+stb_parts="image image_write"
 if ! built stb "$optimise $flags $stb_parts"; then
   mkdir -p "$work/stb"
   : >"$work/stb/stb.c"
