@@ -731,6 +731,18 @@ bool Session::Step() { return impl_->Step(); }
 int Session::Finish(SessionSummary* summary) { return impl_->Finish(summary); }
 int Session::ExitCode() const { return impl_->ExitCode(); }
 
+namespace {
+// The session's own loop, natively, and in the web build for a headless session (under node,
+// where nothing paces frames and the caller waits for the summary).
+int RunOwnLoop(const SessionOptions& options, SessionSummary* summary) {
+    Session session(options);
+    if (!session.Start()) return session.ExitCode();
+    while (session.Step()) {
+    }
+    return session.Finish(summary);
+}
+}  // namespace
+
 #if defined(__EMSCRIPTEN__)
 namespace {
 // Called by the browser once an animation frame. After the last step the session finishes
@@ -746,7 +758,8 @@ void StepInBrowser(void* session) {
 }
 }  // namespace
 
-int RunSession(const SessionOptions& options, SessionSummary*) {
+int RunSession(const SessionOptions& options, SessionSummary* summary) {
+    if (options.headless) return RunOwnLoop(options, summary);
     // The session lives on the heap: handing the loop to the browser unwinds this stack.
     auto* session = new Session(options);
     if (!session->Start()) {
@@ -758,13 +771,7 @@ int RunSession(const SessionOptions& options, SessionSummary*) {
     return 0;  // not reached
 }
 #else
-int RunSession(const SessionOptions& options, SessionSummary* summary) {
-    Session session(options);
-    if (!session.Start()) return session.ExitCode();
-    while (session.Step()) {
-    }
-    return session.Finish(summary);
-}
+int RunSession(const SessionOptions& options, SessionSummary* summary) { return RunOwnLoop(options, summary); }
 #endif
 
 }  // namespace flonkit
