@@ -10,8 +10,9 @@ PackedImage Pack(const Image& image) {
     if (image.Empty() || size == 0) return packed;
     packed.bytes.resize(compressBound(size));
     auto written = static_cast<uLongf>(packed.bytes.size());
-    // Level 1: a few times faster than the default for a pack a tenth larger.
-    if (compress2(packed.bytes.data(), &written, image.rgba.data(), size, 1) != Z_OK) return {};
+    // zlib's default level: the packs of the game's pictures come to 0.9 MiB against 1.2 at the
+    // fastest level, for 2 ms a portrait more on a painter; unpacking is as fast either way.
+    if (compress2(packed.bytes.data(), &written, image.rgba.data(), size, Z_DEFAULT_COMPRESSION) != Z_OK) return {};
     packed.bytes.resize(written);
     packed.bytes.shrink_to_fit();
     packed.width = image.width;
