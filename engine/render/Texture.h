@@ -50,21 +50,30 @@ public:
         paint_ = nullptr;
     }
 
+    // Unpacks on a painter, ahead, a picture kept packed that has not been uploaded or copied
+    // anywhere yet (a screen about to show it), so that its first use finds the pixels ready.
+    void UnpackAhead() const {
+        if (pending_ || paint_ || placed_ || !packed_ || HoldsPixels()) return;
+        pending_ = PaintLater([packed = packed_] { return Unpack(*packed); });
+    }
+
     // The pixels: painted, waited for or unpacked first if need be.
     const Image& Pixels() const {
         Settle();
-        if (image_.Empty() && !packed_.Empty()) image_ = Unpack(packed_);
+        if (image_.Empty() && packed_) image_ = Unpack(*packed_);
         return image_;
     }
     // The size alone unpacks nothing.
     int Width() const { return Settle().width; }
     int Height() const { return Settle().height; }
     bool Empty() const { return Width() <= 0 || Height() <= 0; }
-    bool Painted() const { return !paint_ && !pending_; }
+    bool Painted() const { return !paint_ && !aheadPacked_; }
     // Drops the unpacked pixels of a picture kept packed (the next Pixels unpacks them again);
     // the pixels of any other texture stay. Called once they are on the GPU or in the atlas.
     void LetGoOfPixels() const {
-        if (!packed_.Empty() && !pending_) image_ = Image();
+        if (!packed_ || pending_) return;
+        image_ = Image();
+        placed_ = true;
     }
     // Whether the unpacked pixels are held (a picture kept packed holds them only while needed).
     bool HoldsPixels() const { return !image_.rgba.empty(); }
@@ -74,7 +83,8 @@ public:
         if (pending_) pending_->Take();  // the painter must not outlive what it paints into
         pending_.reset();
         aheadPacked_.reset();
-        packed_ = {};
+        packed_.reset();
+        placed_ = false;
         paint_ = nullptr;
         image_ = std::move(image);
         ++version_;
@@ -106,23 +116,23 @@ private:
     };
     Size Settle() const {
         if (pending_) {
-            image_ = pending_->Take();  // empty when a painter packed it
+            image_ = pending_->Take();  // unpacked ahead, or empty when a painter packed it
             pending_.reset();
-            packed_ = std::move(*aheadPacked_);
-            aheadPacked_.reset();
+            if (aheadPacked_) packed_ = std::move(aheadPacked_);
         }
         if (paint_) {
             image_ = paint_();
             paint_ = nullptr;
         }
-        if (image_.Empty() && !packed_.Empty()) return {packed_.width, packed_.height};
+        if (image_.Empty() && packed_) return {packed_->width, packed_->height};
         return {image_.width, image_.height};
     }
 
     mutable std::function<Image()> paint_;
     mutable std::shared_ptr<PaintJob> pending_;
-    mutable std::shared_ptr<PackedImage> aheadPacked_;  // where the painter packs
-    mutable PackedImage packed_;
+    mutable std::shared_ptr<PackedImage> aheadPacked_;  // where the painter packs, until taken
+    mutable std::shared_ptr<const PackedImage> packed_;
+    mutable bool placed_ = false;  // its pixels were let go once: uploaded or in the atlas
     mutable Image image_;
     std::string name_;
     std::uint64_t version_ = 1;

@@ -125,6 +125,26 @@ TEST(Textures, APicturePaintedAheadWaitsPackedAndIsUnpackedOnlyWhenItsPixelsAreN
     EXPECT_EQ(paints.load(), 1);
 }
 
+// A screen coming up unpacks its pictures ahead on a painter, only those not yet uploaded or
+// copied anywhere: one already there would be held unpacked for nothing.
+TEST(Textures, OnlyAPictureNotYetPlacedIsUnpackedAhead) {
+    for (bool placed : {false, true}) {
+        SCOPED_TRACE(placed ? "placed before" : "not placed yet");
+        Texture t([] { return Gradient(32); }, "ahead");
+        t.PaintInBackground();
+        t.Width();
+        if (placed) {
+            t.Pixels();
+            t.LetGoOfPixels();
+        }
+        t.UnpackAhead();
+        EXPECT_TRUE(t.Painted());
+        EXPECT_EQ(t.Width(), 32);  // takes what was unpacked ahead, if anything
+        EXPECT_EQ(t.HoldsPixels(), !placed);
+        EXPECT_EQ(t.Pixels().rgba, Gradient(32).rgba);
+    }
+}
+
 // Pixels that are a texture's only copy stay whoever lets go: made whole, painted where they
 // were needed, or changed after they were packed.
 TEST(Textures, PixelsThatAreTheOnlyCopyAreNeverLetGo) {
