@@ -9,7 +9,7 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3 libspdlog-dev libcli11-dev libstb-dev nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev
-  libjpeg62-turbo-dev libpng-dev
+  libjpeg62-turbo-dev libpng-dev zlib1g-dev
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev libbox2d-dev
   fonts-dejavu-core tzdata
   xvfb xauth libgl1-mesa-dri

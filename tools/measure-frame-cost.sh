@@ -35,6 +35,8 @@
 # Usage: tools/measure-frame-cost.sh [build-dir=build/release] [seconds=6] [runs=3]
 #   FROM=5: seconds from launch before the frames count
 #   SESSION=0: leaves out the scripted visit
+#   MEMORY=1: measures the memory shares alone (the game's three screens and the triangle, once
+#             each, warm, no scripted visit): the memory part of the table in a minute or so
 #   KEEP=DIR: keeps the runs' smaps and heap profiles there (a profile's lines: "heap|mmap bytes
 #             blocks object offset"; `addr2line -f -C -e app/flonkit OFFSET` names our functions)
 set -euo pipefail
@@ -62,6 +64,8 @@ start_virtual_display "$work" measure-frame-cost
 export LP_NUM_THREADS=1
 
 cases=(home run shop gears gears120 triangle)
+memory_only="${MEMORY:-0}"
+if [ "$memory_only" = 1 ]; then cases=(home run shop triangle) runs=1; fi
 # The command of a case that lasts $2 seconds in all.
 command_of() {
   local total="$2"
@@ -107,6 +111,7 @@ for c in "${cases[@]}"; do measure "$c" 3 1 .fill; done
 for r in $(seq "$runs"); do
   echo "Round $r of $runs..." >&2
   for c in "${cases[@]}"; do
+    if [ "$memory_only" = 1 ]; then measure "$c" $((from + 1)) "$from" ""; continue; fi
     measure "$c" $((from + seconds)) "$from" ""
     MESA_SHADER_CACHE_DISABLE=true measure "$c" 2 1 .cold
   done
@@ -179,6 +184,24 @@ for c in home run shop; do
   read -r "share_$c" "window_$c" "gl_$c" "ours_files_$c" "ours_anon_$c" "window_files_$c" "window_anon_$c" \
     "gl_files_$c" "gl_anon_$c" < <(share_of "$c")
 done
+keep() {
+  [ -n "${KEEP:-}" ] || return 0
+  mkdir -p "$KEEP"
+  cp "$work"/*.smaps.* "$work"/*.alloc "$KEEP"/
+}
+if [ "$memory_only" = 1 ]; then
+  echo "Memory shares $from s after launch, MiB of Rss (one run each; files: ours is what the game maps beyond"
+  echo "the triangle, the window's what bare_gl links; anonymous: by who holds it per the heap profile, the GL the rest):"
+  echo
+  echo "| | our own share | ours: files | ours: anonymous | window: files | window: anonymous | GL: files | GL: anonymous and allocator slack |"
+  echo "|---|---|---|---|---|---|---|---|"
+  for c in home run shop; do
+    s="share_$c" of="ours_files_$c" oa="ours_anon_$c" wf="window_files_$c" wa="window_anon_$c" gf="gl_files_$c" ga="gl_anon_$c"
+    echo "| $c | ${!s} | ${!of} | ${!oa} | ${!wf} | ${!wa} | ${!gf} | ${!ga} |"
+  done
+  keep
+  exit 0
+fi
 for c in "${cases[@]}"; do
   declare "cpu_$c=$(cpu_ms "$c")" "draws_$c=$(col "$c" 5)" "warm_$c=$(col "$c" 1)" "cold_$c=$(col "$c.cold" 1)" \
     "peak_$c=$(awk -v k="$(col "$c" 6)" 'BEGIN { printf "%.1f", k / 1024 }')" "fps_$c=$(fps "$c")"
@@ -240,10 +263,7 @@ for c in "${cases[@]}"; do
   sed "s/^/$c warm: /" "$work/$c"
   sed "s/^/$c cold: /" "$work/$c.cold"
 done
-if [ -n "${KEEP:-}" ]; then
-  mkdir -p "$KEEP"
-  cp "$work"/*.smaps.* "$work"/*.alloc "$KEEP"/
-fi
+keep
 if [ "${SESSION:-1}" = 1 ]; then
   echo
   echo "A scripted visit at the game's default rasterizer threads:"

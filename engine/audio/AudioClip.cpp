@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace engine {
 namespace {
@@ -20,11 +21,43 @@ AudioClip::AudioClip(std::string name, std::vector<float> data, int channels, in
 
 AudioClip::AudioClip(std::string name, std::vector<std::int16_t> data, int channels, int sampleRate)
     : name_(std::move(name)),
-      int16_(std::move(data)),
+      blockSamples_(kBlockFrames * static_cast<std::size_t>(channels)),
       is16_(true),
       channels_(channels),
       sampleRate_(sampleRate),
-      frames_(static_cast<std::int64_t>(int16_.size()) / channels) {}
+      frames_(static_cast<std::int64_t>(data.size()) / channels) {
+    // Each block is kept once: a block equal to one kept already points there. The last block
+    // may be shorter and is kept as it is.
+    const std::size_t n = data.size(), count = (n + blockSamples_ - 1) / blockSamples_;
+    blocks_.reserve(count);
+    std::unordered_multimap<std::uint64_t, std::size_t> kept;  // a full block's hash, where it is kept
+    std::vector<std::int16_t> distinct;
+    distinct.reserve(n);
+    for (std::size_t b = 0; b < count; ++b) {
+        const std::int16_t* block = data.data() + b * blockSamples_;
+        const std::size_t length = std::min(blockSamples_, n - b * blockSamples_);
+        const bool full = length == blockSamples_;
+        std::uint64_t hash = 14695981039346656037ull;  // FNV-1a over the samples
+        if (full)
+            for (std::size_t i = 0; i < length; ++i)
+                hash = (hash ^ static_cast<std::uint16_t>(block[i])) * 1099511628211ull;
+        std::size_t at = distinct.size();
+        bool found = false;
+        if (full)
+            for (auto [it, end] = kept.equal_range(hash); it != end && !found; ++it)
+                if (std::equal(block, block + length, distinct.data() + it->second)) {
+                    at = it->second;
+                    found = true;
+                }
+        if (!found) {
+            distinct.insert(distinct.end(), block, block + length);
+            if (full) kept.emplace(hash, at);
+        }
+        blocks_.push_back(at);
+    }
+    distinct.shrink_to_fit();
+    int16_ = std::move(distinct);
+}
 
 AudioClipRef AudioClip::FromFloat(std::string name, std::vector<float> interleaved, int channels, int sampleRate) {
     if (!Valid(interleaved.size(), channels, sampleRate)) return nullptr;

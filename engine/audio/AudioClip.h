@@ -1,6 +1,8 @@
 // Audio clips: decoded PCM held in memory as interleaved frames, mono or stereo, at the rate
 // the sound was made at. Samples are kept either as float or as 16-bit integers (half the
-// memory, for sounds that 16 bits already carry in full). The mixer resamples while it plays,
+// memory, for sounds that 16 bits already carry in full). 16-bit samples are kept in blocks of
+// kBlockFrames frames, each distinct block once: a music loop whose bars repeat sample for
+// sample keeps them once, and plays exactly as if it kept them all. The mixer resamples while it plays,
 // so any rate works on any device. Clips are shared and immutable once made; sources and
 // playing voices keep them alive.
 #pragma once
@@ -40,14 +42,21 @@ public:
     double Length() const { return static_cast<double>(frames_) / sampleRate_; }
     // Interleaved sample `index` (below Samples() * Channels()) in -1..1, whichever way it is kept.
     float Sample(std::size_t index) const {
-        return is16_ ? static_cast<float>(int16_[index]) * kInt16Scale : float_[index];
+        return is16_ ? static_cast<float>(Int16At(index)) * kInt16Scale : float_[index];
     }
-    // The interleaved samples as kept: one of the two is empty (both for an empty clip).
+    // Interleaved 16-bit sample `index` of a 16-bit clip.
+    std::int16_t Int16At(std::size_t index) const {
+        return int16_[blocks_[index / blockSamples_] + index % blockSamples_];
+    }
+    // The float samples as kept: empty for a 16-bit clip.
     std::span<const float> FloatSamples() const { return float_; }
-    std::span<const std::int16_t> Int16Samples() const { return int16_; }
     bool IsInt16() const { return is16_; }
+    // 16-bit samples kept: fewer than Samples() * Channels() when some blocks repeat.
+    std::size_t Int16SamplesKept() const { return int16_.size(); }
 
     static constexpr float kInt16Scale = 1.0f / 32768.0f;
+    // 50 ms at 44.1 kHz, and a whole number of blocks in a bar of 2.4 s.
+    static constexpr std::size_t kBlockFrames = 2205;
 
     // Use the factories; public only so make_shared can reach them.
     AudioClip(std::string name, std::vector<float> data, int channels, int sampleRate);
@@ -56,7 +65,9 @@ public:
 private:
     std::string name_;
     std::vector<float> float_;
-    std::vector<std::int16_t> int16_;
+    std::vector<std::int16_t> int16_;  // the distinct blocks, one after another
+    std::vector<std::size_t> blocks_;  // where block b of the clip starts in int16_
+    std::size_t blockSamples_ = 1;     // kBlockFrames * channels
     bool is16_;
     int channels_;
     int sampleRate_;

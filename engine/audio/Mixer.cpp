@@ -93,21 +93,29 @@ void Mixer::Finish(Voice& v, int index) {
 }
 
 namespace {
-float ToFloat(float s) { return s; }
-float ToFloat(std::int16_t s) { return static_cast<float>(s) * AudioClip::kInt16Scale; }
+struct FloatSamples {
+    const float* data;
+    float operator[](std::int64_t i) const { return data[i]; }
+};
+struct Int16Samples {
+    const AudioClip* clip;
+    float operator[](std::int64_t i) const {
+        return static_cast<float>(clip->Int16At(static_cast<std::size_t>(i))) * AudioClip::kInt16Scale;
+    }
+};
 }  // namespace
 
 void Mixer::MixVoice(Voice& v, int index, float* out, int frames) {
     const AudioClip& clip = *v.clip;
     if (clip.IsInt16()) {
-        MixFrom(clip.Int16Samples().data(), v, index, out, frames);
+        MixFrom(Int16Samples{&clip}, v, index, out, frames);
     } else {
-        MixFrom(clip.FloatSamples().data(), v, index, out, frames);
+        MixFrom(FloatSamples{clip.FloatSamples().data()}, v, index, out, frames);
     }
 }
 
-template <class Sample>
-void Mixer::MixFrom(const Sample* d, Voice& v, int index, float* out, int frames) {
+template <class Samples>
+void Mixer::MixFrom(const Samples& d, Voice& v, int index, float* out, int frames) {
     const AudioClip& clip = *v.clip;
     const std::int64_t n = clip.Samples();
     if (n == 0) {
@@ -137,20 +145,18 @@ void Mixer::MixFrom(const Sample* d, Voice& v, int index, float* out, int frames
             constexpr float kFrac = 1.0f / 4294967296.0f;
             float gk = g;
             if (stereo) {
-                const Sample* base = d + whole * 2;
                 for (int k = 0; k < run; ++k, f += df, gk += dg) {
-                    const Sample* s0 = base + (f >> 32) * 2;
+                    const std::int64_t s0 = (whole + static_cast<std::int64_t>(f >> 32)) * 2;
                     const float frac = static_cast<float>(static_cast<std::uint32_t>(f)) * kFrac;
-                    const float l0 = ToFloat(s0[0]), r0 = ToFloat(s0[1]), l1 = ToFloat(s0[2]), r1 = ToFloat(s0[3]);
+                    const float l0 = d[s0], r0 = d[s0 + 1], l1 = d[s0 + 2], r1 = d[s0 + 3];
                     o[2 * k] += (l0 + (l1 - l0) * frac) * gk;
                     o[2 * k + 1] += (r0 + (r1 - r0) * frac) * gk;
                 }
             } else {
-                const Sample* base = d + whole;
                 for (int k = 0; k < run; ++k, f += df, gk += dg) {
-                    const Sample* s0 = base + (f >> 32);
+                    const std::int64_t s0 = whole + static_cast<std::int64_t>(f >> 32);
                     const float frac = static_cast<float>(static_cast<std::uint32_t>(f)) * kFrac;
-                    const float a = ToFloat(s0[0]), b = ToFloat(s0[1]);
+                    const float a = d[s0], b = d[s0 + 1];
                     const float m = (a + (b - a) * frac) * gk;
                     o[2 * k] += m;
                     o[2 * k + 1] += m;
@@ -177,12 +183,11 @@ void Mixer::MixFrom(const Sample* d, Voice& v, int index, float* out, int frames
         const std::int64_t next = idx + 1 < n ? idx + 1 : (v.loop ? 0 : idx);
         float l, r;
         if (stereo) {
-            const Sample* a = d + idx * 2;
-            const Sample* b = d + next * 2;
-            l = ToFloat(a[0]) + (ToFloat(b[0]) - ToFloat(a[0])) * frac;
-            r = ToFloat(a[1]) + (ToFloat(b[1]) - ToFloat(a[1])) * frac;
+            const std::int64_t a = idx * 2, b = next * 2;
+            l = d[a] + (d[b] - d[a]) * frac;
+            r = d[a + 1] + (d[b + 1] - d[a + 1]) * frac;
         } else {
-            l = r = ToFloat(d[idx]) + (ToFloat(d[next]) - ToFloat(d[idx])) * frac;
+            l = r = d[idx] + (d[next] - d[idx]) * frac;
         }
         out[2 * i] += l * g;
         out[2 * i + 1] += r * g;

@@ -93,9 +93,10 @@ private:
     void Apply(const MixCommand& c);
     void Finish(Voice& v, int index);
     void MixVoice(Voice& v, int index, float* out, int frames);
-    // The body of MixVoice for the clip's sample type (float or 16-bit).
-    template <class Sample>
-    void MixFrom(const Sample* data, Voice& v, int index, float* out, int frames);
+    // The body of MixVoice for the way the clip keeps its samples: `samples[i]` is interleaved
+    // sample i in -1..1.
+    template <class Samples>
+    void MixFrom(const Samples& samples, Voice& v, int index, float* out, int frames);
     void DropInactiveTail();
 
     int sampleRate_;

@@ -120,7 +120,7 @@ const Texture* TextMesh::Refresh(TextPictures& pictures) {
         rasterOutlineColor_ = outlineColor;
         ++rasterCount_;
     }
-    return texture_->Pixels().Empty() ? nullptr : texture_.get();
+    return texture_->Empty() ? nullptr : texture_.get();
 }
 
 Vector2 TextMesh::WorldSize() const {

@@ -86,6 +86,7 @@ void OverlayAtlas::Copy(const Texture& picture, Slot& slot) {
     slot.pictureWidth = src.width;
     slot.pictureHeight = src.height;
     slot.version = picture.Version();
+    picture.LetGoOfPixels();  // a picture kept packed is unpacked again if the atlas starts again
 }
 
 bool OverlayAtlas::Place(Quad2D& q) {

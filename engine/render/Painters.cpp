@@ -6,6 +6,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace engine {
 
 struct PaintJob::State {
@@ -88,7 +92,22 @@ private:
                 jobs_.pop_front();
             }
             job->Run();
+            job.reset();
+            if (Idle()) GiveBackFreedMemory();
         }
+    }
+
+    bool Idle() {
+        std::lock_guard lock(mutex_);
+        return jobs_.empty();
+    }
+
+    // What painting freed (the pictures as painted, before packing, and what painting them
+    // took) stays with the painter's own heap otherwise: given back once the queue is empty.
+    static void GiveBackFreedMemory() {
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
     }
 
     std::mutex mutex_;

@@ -10,6 +10,7 @@ constexpr std::size_t kMaxRegions = 256;
 
 void Texture::SetRegion(int x, int y, const Image& part) {
     Pixels();  // paints a lazy texture first
+    packed_.reset();  // the pixels are its own from now on
     Image& image = image_;
     const int x0 = std::max(x, 0), y0 = std::max(y, 0);
     const int x1 = std::min(x + part.width, image.width), y1 = std::min(y + part.height, image.height);

@@ -1,6 +1,12 @@
 // Textures: an Image to draw with, shared by materials, sprites and UI images. The GPU copy is
 // made by the render backend when the texture is first drawn, and again after its pixels change:
 // whole, or only the rectangles SetRegion changed when the backend knows them all.
+//
+// A picture painted ahead in the background is kept deflated (PackedImage) from then on. Its
+// pixels are unpacked when something needs them (the backend's upload, the overlay atlas's
+// copy) and let go again once they are there (LetGoOfPixels), so that what waits for a screen
+// not shown yet, or has gone to the GPU, costs a tenth of its size; a picture needed again
+// (its GPU copy collected, the atlas started again) is unpacked, never painted again.
 #pragma once
 
 #include <atomic>
@@ -11,6 +17,7 @@
 #include <vector>
 
 #include "engine/render/Image.h"
+#include "engine/render/PackedImage.h"
 #include "engine/render/Painters.h"
 
 namespace engine {
@@ -31,31 +38,53 @@ public:
     // Queues a lazily painted texture for the shared painter threads now, so that its first use
     // finds the pixels ready, waits only for the rest, or paints them itself if no painter has
     // started. The painter must touch nothing shared. Does nothing if nothing is left to paint.
+    // The painter packs what it paints (see the top of this file).
     void PaintInBackground() {
         if (!paint_) return;
-        pending_ = PaintLater(std::move(paint_));
+        auto packed = std::make_shared<PackedImage>();
+        aheadPacked_ = packed;
+        pending_ = PaintLater([paint = std::move(paint_), packed] {
+            *packed = Pack(paint());
+            return Image();
+        });
         paint_ = nullptr;
     }
 
+    // Unpacks on a painter, ahead, a picture kept packed that has not been uploaded or copied
+    // anywhere yet (a screen about to show it), so that its first use finds the pixels ready.
+    void UnpackAhead() const {
+        if (pending_ || paint_ || placed_ || !packed_ || HoldsPixels()) return;
+        pending_ = PaintLater([packed = packed_] { return Unpack(*packed); });
+    }
+
+    // The pixels: painted, waited for or unpacked first if need be.
     const Image& Pixels() const {
-        if (pending_) {
-            image_ = pending_->Take();
-            pending_.reset();
-        }
-        if (paint_) {
-            image_ = paint_();
-            paint_ = nullptr;
-        }
+        Settle();
+        if (image_.Empty() && packed_) image_ = Unpack(*packed_);
         return image_;
     }
-    int Width() const { return Pixels().width; }
-    int Height() const { return Pixels().height; }
-    bool Painted() const { return !paint_ && !pending_; }
+    // The size alone unpacks nothing.
+    int Width() const { return Settle().width; }
+    int Height() const { return Settle().height; }
+    bool Empty() const { return Width() <= 0 || Height() <= 0; }
+    bool Painted() const { return !paint_ && !aheadPacked_; }
+    // Drops the unpacked pixels of a picture kept packed (the next Pixels unpacks them again);
+    // the pixels of any other texture stay. Called once they are on the GPU or in the atlas.
+    void LetGoOfPixels() const {
+        if (!packed_ || pending_) return;
+        image_ = Image();
+        placed_ = true;
+    }
+    // Whether the unpacked pixels are held (a picture kept packed holds them only while needed).
+    bool HoldsPixels() const { return !image_.rgba.empty(); }
     const std::string& Name() const { return name_; }
     // Replaces the pixels; the backend uploads them again before the next draw.
     void SetPixels(Image image) {
         if (pending_) pending_->Take();  // the painter must not outlive what it paints into
         pending_.reset();
+        aheadPacked_.reset();
+        packed_.reset();
+        placed_ = false;
         paint_ = nullptr;
         image_ = std::move(image);
         ++version_;
@@ -80,8 +109,30 @@ public:
     mutable std::uint64_t backendVersion = 0;
 
 private:
+    // Paints or waits for the painter if nothing is painted yet; the size of what there is
+    // (unpacked or packed).
+    struct Size {
+        int width = 0, height = 0;
+    };
+    Size Settle() const {
+        if (pending_) {
+            image_ = pending_->Take();  // unpacked ahead, or empty when a painter packed it
+            pending_.reset();
+            if (aheadPacked_) packed_ = std::move(aheadPacked_);
+        }
+        if (paint_) {
+            image_ = paint_();
+            paint_ = nullptr;
+        }
+        if (image_.Empty() && packed_) return {packed_->width, packed_->height};
+        return {image_.width, image_.height};
+    }
+
     mutable std::function<Image()> paint_;
     mutable std::shared_ptr<PaintJob> pending_;
+    mutable std::shared_ptr<PackedImage> aheadPacked_;  // where the painter packs, until taken
+    mutable std::shared_ptr<const PackedImage> packed_;
+    mutable bool placed_ = false;  // its pixels were let go once: uploaded or in the atlas
     mutable Image image_;
     std::string name_;
     std::uint64_t version_ = 1;

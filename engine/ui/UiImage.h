@@ -46,6 +46,10 @@ public:
     void SetMaterialColor(Color c) { MaterialCopy().color = c; }
     // The colour this image is drawn in before groups and buttons: color times the material's.
     Color EffectiveColor() const;
+    // A screen coming up: its picture, if it waits packed for its first use, is unpacked ahead.
+    void OnEnable() override {
+        if (sprite) sprite->UnpackAhead();
+    }
 
 private:
     bool privateMaterial_ = false;

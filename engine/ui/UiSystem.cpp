@@ -598,7 +598,7 @@ void UiSystem::DrawText(Overlay2D& overlay, const Node& n) {
         t.rasterValid_ = true;
     }
     const Texture& tex = *t.texture_;
-    if (tex.Pixels().Empty() || n.alpha <= 0) return;
+    if (tex.Empty() || n.alpha <= 0) return;
     // The picture is made at the canvas scale; element scales stretch it.
     Vector2 size{tex.Width() * std::fabs(n.scale.x) / scale_, tex.Height() * std::fabs(n.scale.y) / scale_};
     if (size.x <= 0 || size.y <= 0) return;

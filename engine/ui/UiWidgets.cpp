@@ -79,7 +79,7 @@ UiText::UiText(const UiText& o)
       raycastTarget(o.raycastTarget) {}
 
 const Texture* UiText::RasterTexture() const {
-    return texture_ && !texture_->Pixels().Empty() ? texture_.get() : nullptr;
+    return texture_ && !texture_->Empty() ? texture_.get() : nullptr;
 }
 
 TextStyle UiText::StyleFor(float pixelsPerUnit) const {

@@ -72,6 +72,8 @@ flonkit_web_library(PkgConfig::SDL2 LIBS SDL2 INCLUDES SDL2)
 flonkit_web_library(PkgConfig::SDL2_TTF LIBS SDL2_ttf freetype INCLUDES SDL2 freetype2 DEPS PkgConfig::SDL2)
 # GL: WebGL2 through emscripten's OpenGL ES 3 headers and library in place of libepoxy.
 flonkit_web_library(PkgConfig::EPOXY DEPS -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sFULL_ES3=1)
+# The web build keeps the pictures painted ahead as they are (engine/render/PackedImage.web.cpp).
+flonkit_web_library(PkgConfig::ZLIB)
 flonkit_web_library(GTest::gtest LIBS gtest)
 flonkit_web_library(GTest::gmock LIBS gmock DEPS GTest::gtest)
 flonkit_web_library(GTest::gtest_main LIBS gtest_main DEPS GTest::gtest)

@@ -175,9 +175,8 @@ constexpr int Sampler(bool smooth, bool repeat, bool powerOfTwoWide, bool powerO
 bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
 int SamplerOf(const Texture* t) {
-    if (!t || t->Pixels().Empty()) return kWhiteSampler;
-    const Image& img = t->Pixels();
-    return Sampler(t->smooth, t->repeat, PowerOfTwo(img.width), PowerOfTwo(img.height));
+    if (!t || t->Empty()) return kWhiteSampler;
+    return Sampler(t->smooth, t->repeat, PowerOfTwo(t->Width()), PowerOfTwo(t->Height()));
 }
 
 struct Look {
@@ -724,7 +723,7 @@ struct GlBackend::State {
 
     // Binds the texture to unit 0, uploading it first if this context lacks its current pixels.
     void Bind(const Texture* t) {
-        if (!t || t->Pixels().Empty()) {
+        if (!t || t->Empty()) {
             glBindTexture(GL_TEXTURE_2D, WhiteTexture());
             return;
         }
@@ -776,6 +775,7 @@ struct GlBackend::State {
         }
         GiveBackLargeScratch();
         t->backendVersion = t->Version();
+        t->LetGoOfPixels();  // a picture kept packed is unpacked again if this copy is collected
     }
 
     // The rectangles in `regions` of the bound texture, from its pixels.

@@ -1,13 +1,12 @@
 // RasterizeText and MeasureText over SDL2_ttf with the DejaVu fonts. TTF_Init needs no
-// window, so this works headless. Opened fonts are kept per (size, bold, outline).
+// window, so this works headless. One font is kept open per weight.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <mutex>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "engine/log/Log.h"
@@ -19,13 +18,19 @@ namespace {
 constexpr const char* kRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
+// One open font per weight, set to the size and outline each use asks for: every open font
+// holds its own copy of the font's tables (FreeType's and HarfBuzz's), about 80 KiB each, and
+// the screens ask for a score of sizes. The glyphs cached at one size go when the size changes,
+// which costs a label being rasterised again a little more. Callers hold the lock (text is
+// rasterised on the painter threads too) while they use the font.
 class FontCache {
 public:
     ~FontCache() {
-        for (auto& [key, font] : fonts_)
+        for (TTF_Font* font : fonts_)
             if (font) TTF_CloseFont(font);
         if (initialised_) TTF_Quit();
     }
+    std::mutex& Lock() { return mutex_; }
     // nullptr when the library or the font cannot be loaded (logged once).
     TTF_Font* Get(int size, bool bold, int outline) {
         if (!initialised_ && !failed_) {
@@ -37,26 +42,41 @@ public:
             }
         }
         if (!initialised_) return nullptr;
-        auto key = std::make_tuple(size, bold, outline);
-        auto it = fonts_.find(key);
-        if (it != fonts_.end()) return it->second;
-        TTF_Font* font = TTF_OpenFont(bold ? kBold : kRegular, size);
-        if (!font) {
-            if (!loggedMissing_) Log().error("text: cannot open {}: {}", bold ? kBold : kRegular, TTF_GetError());
-            loggedMissing_ = true;
-        } else {
+        const int weight = bold ? 1 : 0;
+        TTF_Font*& font = fonts_[weight];
+        State& state = states_[weight];
+        if (!font && !state.missing) {
+            font = TTF_OpenFont(bold ? kBold : kRegular, size);
+            if (!font) {
+                Log().error("text: cannot open {}: {}", bold ? kBold : kRegular, TTF_GetError());
+                state.missing = true;
+                return nullptr;
+            }
             TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-            if (outline > 0) TTF_SetFontOutline(font, outline);
+            state.size = size;
         }
-        fonts_[key] = font;
+        if (!font) return nullptr;
+        if (state.outline != outline) {
+            TTF_SetFontOutline(font, outline);
+            state.outline = outline;
+        }
+        if (state.size != size) {
+            TTF_SetFontSize(font, size);
+            state.size = size;
+        }
         return font;
     }
 
 private:
-    std::map<std::tuple<int, bool, int>, TTF_Font*> fonts_;
+    struct State {
+        int size = 0, outline = 0;
+        bool missing = false;
+    };
+    std::mutex mutex_;
+    TTF_Font* fonts_[2] = {nullptr, nullptr};  // regular, bold
+    State states_[2];
     bool initialised_ = false;
     bool failed_ = false;
-    bool loggedMissing_ = false;
 };
 
 FontCache& Fonts() {
@@ -167,6 +187,7 @@ int LineX(const Layout& l, std::size_t i, TextAlign align) {
 
 Vector2 MeasureText(std::string_view utf8, const TextStyle& style) {
     if (utf8.empty()) return {};
+    std::lock_guard lock(Fonts().Lock());
     TTF_Font* font = Fonts().Get(std::max(1, static_cast<int>(std::lround(style.sizePixels))), style.bold, 0);
     if (!font) return {};
     Layout l = Measure(SplitLines(utf8), style, font);
@@ -176,31 +197,37 @@ Vector2 MeasureText(std::string_view utf8, const TextStyle& style) {
 Image RasterizeText(std::string_view utf8, const TextStyle& style) {
     if (utf8.empty()) return {};
     const int size = std::max(1, static_cast<int>(std::lround(style.sizePixels)));
+    std::lock_guard lock(Fonts().Lock());
     TTF_Font* font = Fonts().Get(size, style.bold, 0);
     if (!font) return {};
     auto lines = SplitLines(utf8);
     Layout l = Measure(lines, style, font);
     if (l.width == 0) return {};
     Image img(l.width, l.height);
+    // The glyphs of every line, then their outlines: the one font changes its outline between.
+    std::vector<Coverage> glyphs(lines.size()), outlines(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) glyphs[i] = RenderLine(font, lines[i]);
     TTF_Font* outlined = l.pad > 0 ? Fonts().Get(size, style.bold, l.pad) : nullptr;
+    if (outlined)
+        for (std::size_t i = 0; i < lines.size(); ++i) outlines[i] = RenderLine(outlined, lines[i]);
     // Where the unshadowed glyphs go: a shadow to the left or up moves them the other way.
     const int baseX = style.shadowOffset.x < 0 ? l.shadowX : 0;
     const int baseY = style.shadowOffset.y < 0 ? l.shadowY : 0;
     const bool shadow = l.shadowX != 0 || l.shadowY != 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].empty()) continue;
-        Coverage glyphs = RenderLine(font, lines[i]);
-        Coverage outline = outlined ? RenderLine(outlined, lines[i]) : Coverage{};
+        const Coverage& glyph = glyphs[i];
+        const Coverage& outline = outlines[i];
         int x = baseX + LineX(l, i, style.align) + l.pad;
         int y = baseY + static_cast<int>(i) * l.lineSkip + l.pad;
         // Shadow first (of the outlined shape when there is one), then the outline, then the glyphs.
-        const Coverage& shape = outlined ? outline : glyphs;
+        const Coverage& shape = outlined ? outline : glyph;
         int shapeOffset = outlined ? -l.pad : 0;
         if (shadow)
             Blend(img, shape, x + shapeOffset + static_cast<int>(std::lround(style.shadowOffset.x)),
                   y + shapeOffset + static_cast<int>(std::lround(style.shadowOffset.y)), style.shadowColor);
         if (outlined) Blend(img, outline, x - l.pad, y - l.pad, style.outlineColor);
-        Blend(img, glyphs, x, y, style.color);
+        Blend(img, glyph, x, y, style.color);
     }
     return img;
 }

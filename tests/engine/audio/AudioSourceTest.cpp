@@ -259,6 +259,43 @@ TEST(AudioClipFormats, FloatKeptAs16BitRoundsAndClampsToFullScale) {
     EXPECT_EQ(engine::AudioClip::FromInt16("norate", std::vector<std::int16_t>(2), 1, 0), nullptr);
 }
 
+// 16-bit clips keep each distinct block of kBlockFrames frames once (a loop whose bars repeat):
+// every sample reads as it was made, and a looping, resampled play through the shared blocks,
+// their seams and the short last block sounds exactly as the same samples kept whole in float.
+TEST(AudioClipFormats, RepeatedBlocksAreKeptOnceAndPlayExactlyAsTheWholeClip) {
+    constexpr std::size_t block = engine::AudioClip::kBlockFrames;
+    for (int channels : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << channels << " channel(s)");
+        const std::size_t width = block * static_cast<std::size_t>(channels);
+        auto blockOf = [&](int seed) {
+            std::vector<std::int16_t> b(width);
+            for (std::size_t i = 0; i < width; ++i) b[i] = static_cast<std::int16_t>((seed * 7919 + i * 31) % 20000 - 10000);
+            return b;
+        };
+        std::vector<std::int16_t> a = blockOf(1), b = blockOf(2), almostB = b;
+        almostB[width / 2] += 1;  // one sample apart: kept on its own
+        std::vector<std::int16_t> tail(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(width / 3));  // short
+        std::vector<std::int16_t> pcm;
+        for (const auto* part : {&a, &b, &a, &almostB, &b, &tail}) pcm.insert(pcm.end(), part->begin(), part->end());
+        auto clip = engine::AudioClip::FromInt16("bars", pcm, channels, 44100);
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(clip->Int16SamplesKept(), 3 * width + tail.size()) << "a, b, almost b and the tail";
+        std::vector<float> whole(pcm.size());
+        for (std::size_t i = 0; i < pcm.size(); ++i) {
+            whole[i] = static_cast<float>(pcm[i]) * engine::AudioClip::kInt16Scale;
+            ASSERT_EQ(clip->Sample(i), whole[i]) << i;
+        }
+        auto asFloat = engine::AudioClip::FromFloat("bars", whole, channels, 44100);
+        std::vector<float> heard[2];
+        for (int kind = 0; kind < 2; ++kind) {
+            AudioScene s;
+            s.Source(kind == 0 ? clip : asFloat, true).Play();
+            heard[kind] = s.Mix(3 * static_cast<int>(clip->Samples()));  // three loops, resampled
+        }
+        EXPECT_TRUE(heard[0] == heard[1]);
+    }
+}
+
 TEST(AudioLifetime, DestroyingASourceStopsItsVoicesAndFreesTheirClips) {
     AudioScene s;
     engine::GameObject& thing = s.sim.GetScene().CreateObject("Thing");

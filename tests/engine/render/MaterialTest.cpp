@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
+#include <memory>
+#include <vector>
 #include <thread>
 
 #include "engine/core/Simulation.h"
@@ -100,6 +103,89 @@ TEST(Textures, PaintingInTheBackgroundGivesTheSamePixels) {
     EXPECT_EQ(background.Pixels().rgba, Gradient(64).rgba);
     EXPECT_TRUE(background.Painted());
     EXPECT_EQ(paints.load(), 1);
+}
+
+// Painted ahead, a picture waits packed; its pixels are unpacked when asked for and let go
+// again once the backend or the atlas has them, as often as it takes, and never painted again.
+TEST(Textures, APicturePaintedAheadWaitsPackedAndIsUnpackedOnlyWhenItsPixelsAreNeeded) {
+    std::atomic<int> paints = 0;
+    Texture t([&] { ++paints; return Gradient(64); }, "ahead");
+    t.PaintInBackground();
+    EXPECT_EQ(t.Width(), 64);
+    EXPECT_EQ(t.Height(), 64);
+    EXPECT_FALSE(t.HoldsPixels()) << "its size alone unpacks nothing";
+    for (int use = 0; use < 3; ++use) {
+        SCOPED_TRACE(testing::Message() << "use " << use);
+        EXPECT_EQ(t.Pixels().rgba, Gradient(64).rgba);
+        EXPECT_TRUE(t.HoldsPixels());
+        t.LetGoOfPixels();
+        EXPECT_FALSE(t.HoldsPixels());
+        EXPECT_FALSE(t.Empty());
+    }
+    EXPECT_EQ(paints.load(), 1);
+}
+
+// A screen coming up unpacks its pictures ahead on a painter, only those not yet uploaded or
+// copied anywhere: one already there would be held unpacked for nothing.
+TEST(Textures, OnlyAPictureNotYetPlacedIsUnpackedAhead) {
+    for (bool placed : {false, true}) {
+        SCOPED_TRACE(placed ? "placed before" : "not placed yet");
+        Texture t([] { return Gradient(32); }, "ahead");
+        t.PaintInBackground();
+        t.Width();
+        if (placed) {
+            t.Pixels();
+            t.LetGoOfPixels();
+        }
+        t.UnpackAhead();
+        EXPECT_TRUE(t.Painted());
+        EXPECT_EQ(t.Width(), 32);  // takes what was unpacked ahead, if anything
+        EXPECT_EQ(t.HoldsPixels(), !placed);
+        EXPECT_EQ(t.Pixels().rgba, Gradient(32).rgba);
+    }
+}
+
+// Pixels that are a texture's only copy stay whoever lets go: made whole, painted where they
+// were needed, or changed after they were packed.
+TEST(Textures, PixelsThatAreTheOnlyCopyAreNeverLetGo) {
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<Texture>()> make;
+        Image expected;
+    };
+    Image changed = Gradient(16);
+    changed.Set(1, 2, Color::White());
+    Image patch(1, 1, Color::White());
+    const std::vector<Case> cases = {
+        {"made from an image", [] { return std::make_unique<Texture>(Gradient(16)); }, Gradient(16)},
+        {"painted at its first use", [] { return std::make_unique<Texture>([] { return Gradient(16); }, "lazy"); },
+         Gradient(16)},
+        {"changed in part after packing",
+         [&] {
+             auto t = std::make_unique<Texture>([] { return Gradient(16); }, "ahead");
+             t->PaintInBackground();
+             t->SetRegion(1, 2, patch);
+             return t;
+         },
+         changed},
+        {"replaced after packing",
+         [] {
+             auto t = std::make_unique<Texture>([] { return Gradient(16); }, "ahead");
+             t->PaintInBackground();
+             t->Width();
+             t->SetPixels(Gradient(8));
+             return t;
+         },
+         Gradient(8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto t = c.make();
+        t->Pixels();
+        t->LetGoOfPixels();
+        EXPECT_TRUE(t->HoldsPixels());
+        EXPECT_EQ(t->Pixels().rgba, c.expected.rgba);
+    }
 }
 
 TEST(Textures, NewPixelsWinOverAPaintStillRunning) {

@@ -2,6 +2,7 @@
 // calls, in their order, and every quad still shows its own picture.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -218,6 +219,35 @@ TEST(OverlayBatching, AChangedPictureIsShownAndAFullAtlasGrows) {
     }
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(o.renderer.GetOverlayAtlas().Size(), 2048);
+}
+
+// Pictures painted ahead wait packed: once the atlas has copied them they hold no pixels of
+// their own, and when it starts again (it grew) each is unpacked for its new place, not painted.
+TEST(OverlayBatching, PicturesPaintedAheadAreLetGoOnceInTheAtlasAndUnpackedWhenItStartsAgain) {
+    Overlay o;
+    std::atomic<int> paints = 0;
+    std::vector<TextureRef> pictures;
+    for (int i = 0; i < 60; ++i) {
+        auto t = std::make_shared<Texture>(
+            [&paints, i] {
+                ++paints;
+                return Picture(200, 100, 10 + i)->Pixels();
+            },
+            "ahead");
+        t->repeat = false;
+        t->PaintInBackground();
+        t->Width();  // as a UI image asks its size before it is drawn
+        pictures.push_back(t);
+        o.screen.quads.push_back(QuadOf(t.get(), 5.0f * i, 5.0f * i, 200, 100));
+    }
+    for (int frame = 0; frame < 4; ++frame) o.Frame();
+    ASSERT_EQ(o.renderer.GetOverlayAtlas().Size(), 2048) << "the atlas started again as it grew";
+    for (const TextureRef& t : pictures) EXPECT_FALSE(t->HoldsPixels());
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "quad " << i);
+        EXPECT_EQ(Shown(o, i, 200, 100).rgba, Picture(200, 100, 10 + static_cast<int>(i))->Pixels().rgba);
+    }
+    EXPECT_EQ(paints.load(), 60);
 }
 
 }  // namespace

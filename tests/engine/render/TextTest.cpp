@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "engine/text/Text.h"
 
 namespace {
@@ -76,3 +81,36 @@ TEST(Text, ShadowWidensByItsOffset) {
 }
 
 }  // namespace
+
+// The fonts change size and outline from one label to the next (and between a label's glyphs
+// and its outline): a picture must not depend on what was rasterised before it, nor on a
+// painter thread rasterising at the same time.
+TEST(Text, APictureDependsOnItsStyleAloneWhateverCameBeforeOrAlongside) {
+    const std::vector<TextStyle> styles = {
+        {.sizePixels = 20},
+        {.sizePixels = 46, .bold = true},
+        {.sizePixels = 46, .bold = true, .outlinePixels = 3, .outlineColor = Color::Black()},
+        {.sizePixels = 72, .outlinePixels = 2, .outlineColor = Color::Black()},
+        {.sizePixels = 20, .bold = true},
+    };
+    const std::string text = "Best: 128\nTap to open!";
+    std::vector<Image> alone;
+    for (const TextStyle& s : styles) alone.push_back(RasterizeText(text, s));
+    // The same styles in the other order, while another thread rasterises them too.
+    std::atomic<bool> stop{false};
+    std::thread other([&] {
+        while (!stop)
+            for (const TextStyle& s : styles) RasterizeText("other text 77", s);
+    });
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t i = styles.size(); i-- > 0;) {
+            SCOPED_TRACE(testing::Message() << "style " << i << ", round " << round);
+            Image again = RasterizeText(text, styles[i]);
+            EXPECT_EQ(again.width, alone[i].width);
+            EXPECT_EQ(again.height, alone[i].height);
+            EXPECT_TRUE(again.rgba == alone[i].rgba);
+            EXPECT_EQ(MeasureText(text, styles[i]).x, static_cast<float>(alone[i].width));
+        }
+    stop = true;
+    other.join();
+}
