@@ -50,8 +50,8 @@ float b2Timer::GetMilliseconds() const { return 0; }
 // compiled) every step, and the C libraries disagree on about one float in a hundred: a
 // replay would drift between builds. These definitions take the place of the C library's for
 // the whole program, the shared library's calls included, and give the engine's portable
-// results. The C library's sqrtf is exact everywhere and stays. They repeat no exception
-// specification: each C library's header declares its own, and the definitions take it on.
+// results. The C library's sqrtf is exact everywhere and stays. They repeat no
+// noexcept: each C library's header declares its own, and the definitions take it on.
 extern "C" {
 float sinf(float x) { return engine::portable::Sin(x); }
 float cosf(float x) { return engine::portable::Cos(x); }
