@@ -29,6 +29,14 @@
 #                      in one more run): what blocks and mappings our code and libraries hold is
 #                      ours, the window libraries' theirs, the rest (the GL's blocks, the
 #                      allocator's slack, thread stacks) the GL's.
+# The software GL's floor for a run: the run's own GL calls, recorded once with apitrace (the game
+# playing seed 1, as in the run case) and replayed by glretrace as fast as it goes. The replay
+# draws exactly the run's frames (the same pixels, shaders, draws and uploads) with nothing of the
+# game around it: its CPU per frame is what the GL costs for that picture, and the run's CPU per
+# frame less the replay's is the game's own part. glretrace presents through a GL it loads itself,
+# out of the probe's sight, so its CPU per frame is taken from two replays, the whole trace and
+# its first 300 frames (the start-up): the difference of their CPU over the difference of their
+# frames. glretrace's reading of the trace counts on the GL's side, a small part of a frame.
 # Then the frames per second and late frames of a scripted visit at the game's default
 # rasterizer threads (tools/measure-session.sh).
 #
@@ -52,8 +60,14 @@ present="$build/bench/present_probe.so"
 allocs="$build/bench/alloc_probe.so"
 gears=/usr/bin/glxgears
 timer=/usr/bin/time  # Debian's "time" package, for the peak RSS
+retrace=/usr/bin/glretrace
+if [ ! -x "$retrace" ]; then
+  echo "Installing apitrace, for the replay of a run's GL calls..." >&2
+  if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends apitrace >&2
+fi
 tours="$root/tools/tours"
-for f in "$game" "$bare" "$present" "$allocs" "$gears" "$timer" /usr/bin/Xvfb; do
+for f in "$game" "$bare" "$present" "$allocs" "$gears" "$timer" "$retrace" /usr/bin/Xvfb; do
   [ -e "$f" ] || { echo "measure-frame-cost: $f is missing (build it, or run tools/install-deps.sh)" >&2; exit 2; }
 done
 
@@ -63,7 +77,7 @@ source "$root/tools/virtual-display.sh"
 start_virtual_display "$work" measure-frame-cost
 export LP_NUM_THREADS=1
 
-cases=(home run shop gears gears120 triangle)
+cases=(home run shop replay gears gears120 triangle)
 memory_only="${MEMORY:-0}"
 if [ "$memory_only" = 1 ]; then cases=(home run shop triangle) runs=1; fi
 # The command of a case that lasts $2 seconds in all.
@@ -84,6 +98,7 @@ command_of() {
 measure() {
   local name="$1" total="$2" count_from="$3" kind="$4" out="$work/out" probe="$work/probe" tm="$work/time"
   rm -rf "$work/data" "$probe"
+  if [ "$name" = replay ]; then measure_replay "$kind"; return; fi
   local n=1 smaps="" until=""
   [ -f "$work/$name$kind" ] && n=$(($(wc -l <"$work/$name$kind") + 1))
   case "$kind" in "" | .profiled) smaps="$work/$name$kind.smaps.$n" ;; esac
@@ -106,14 +121,40 @@ measure() {
   echo "$(awk '{ printf "%s %s %s %s", $1, $2, $3, $4 }' "$probe") $draws $(tail -1 "$tm")" >>"$work/$name$kind"
 }
 
+if [ "$memory_only" != 1 ]; then
+  echo "Recording a run's GL calls..." >&2
+  apitrace trace -o "$work/run.trace" $(command_of run $((from + seconds))) >"$work/trace.out" 2>&1 ||
+    { echo "measure-frame-cost: tracing the run failed:" >&2; cat "$work/trace.out" >&2; exit 1; }
+  draws_of_trace="$(sed -n 's/.*window: \([0-9.]*\) draw calls per frame.*/\1/p' "$work/trace.out" | tail -1)"
+  apitrace trim --frames=0-299 -o "$work/start.trace" "$work/run.trace" >/dev/null 2>&1
+  rm -rf "$work/data"
+fi
+# The replays of the whole trace and of its start: appends to $work/replay$1 a line as measure's,
+# its figures the whole replay's less the start's ("-1" for the first frame, which is not a launch's).
+measure_replay() {
+  local whole start
+  whole="$(replay_once "$work/run.trace")" start="$(replay_once "$work/start.trace")"
+  echo "$whole $start" | awk -v draws="$draws_of_trace" '{
+    printf "-1 %d %.3f %.3f %s %s\n", $1 - $5, $2 - $6, $3 - $7, draws, $4 }' >>"$work/replay$1"
+}
+replay_once() {  # "frames seconds cpu_s peak_kib" of one replay of the trace $1
+  local out="$work/replay.out" tm="$work/time"
+  "$timer" -f "%U %S %M" -o "$tm" "$retrace" --benchmark "$1" >"$out" 2>&1 ||
+    { echo "measure-frame-cost: replaying $1 failed:" >&2; cat "$out" >&2; exit 1; }
+  local frames seconds
+  read -r frames seconds < <(sed -n 's/^Rendered \([0-9]*\) frames in \([0-9.]*\) secs.*/\1 \2/p' "$out")
+  [ -n "$frames" ] || { echo "measure-frame-cost: no frames from replaying $1:" >&2; cat "$out" >&2; exit 1; }
+  awk -v f="$frames" -v s="$seconds" '{ printf "%d %s %.3f %d\n", f, s, $1 + $2, $3 }' "$tm"
+}
 echo "Filling the shader cache..." >&2
-for c in "${cases[@]}"; do measure "$c" 3 1 .fill; done
+for c in "${cases[@]}"; do [ "$c" = replay ] || measure "$c" 3 1 .fill; done
 for r in $(seq "$runs"); do
   echo "Round $r of $runs..." >&2
   for c in "${cases[@]}"; do
     if [ "$memory_only" = 1 ]; then measure "$c" $((from + 1)) "$from" ""; continue; fi
     measure "$c" $((from + seconds)) "$from" ""
-    MESA_SHADER_CACHE_DISABLE=true measure "$c" 2 1 .cold
+    # The replay's first frame is the trace's loading, not a launch's.
+    [ "$c" = replay ] || MESA_SHADER_CACHE_DISABLE=true measure "$c" 2 1 .cold
   done
 done
 echo "Heap profiles..." >&2
@@ -124,7 +165,7 @@ done
 median() {  # of what stdin gives, one number a line
   sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
-col() { awk -v c="$2" '{ print $c }' "$work/$1" | median; }
+col() { [ ! -f "$work/$1" ] || awk -v c="$2" '{ print $c }' "$work/$1" | median; }
 cpu_ms() { awk '{ if ($2 > 0) print $4 / $2 * 1000 }' "$work/$1" | median; }
 fps() { awk '{ if ($3 > 0) print $2 / $3 }' "$work/$1" | median; }
 
@@ -206,6 +247,7 @@ for c in "${cases[@]}"; do
   declare "cpu_$c=$(cpu_ms "$c")" "draws_$c=$(col "$c" 5)" "warm_$c=$(col "$c" 1)" "cold_$c=$(col "$c.cold" 1)" \
     "peak_$c=$(awk -v k="$(col "$c" 6)" 'BEGIN { printf "%.1f", k / 1024 }')" "fps_$c=$(fps "$c")"
 done
+warm_replay=""  # the trace's loading, not a launch
 v() { local n="$1_$2"; echo "${!n:-}"; }  # the figure $1 of case $2, if there is one
 row() {  # label, printf format of one cell, key
   local label="$1" format="$2" key="$3" line
@@ -222,8 +264,8 @@ echo "The game against glxgears and one shaded triangle: $runs runs, alternating
 echo "(Xvfb $DISPLAY 540x960x24, Mesa llvmpipe, LP_NUM_THREADS=1 for every program; $(nproc) cores;" \
   "load $(cut -d' ' -f1-3 /proc/loadavg))"
 echo
-echo "| | home screen | a run with the HUD | shop | \`glxgears\` | \`glxgears\` at 120 fps | \`bare_gl --triangle\` |"
-echo "|---|---|---|---|---|---|---|"
+echo "| | home screen | a run with the HUD | shop | the run's GL calls replayed | \`glxgears\` | \`glxgears\` at 120 fps | \`bare_gl --triangle\` |"
+echo "|---|---|---|---|---|---|---|---|"
 row "CPU per frame" "%.2f ms" cpu
 row "draw calls per frame" "%.1f" draws
 row "first presented frame, warm shader cache" "%.0f ms" warm
@@ -234,7 +276,7 @@ row "the window's libraries: SDL, C/C++ runtime, X, sound (Rss)" "%.1f MiB" wind
 row "the software GL's share (Rss)" "%.1f MiB" gl
 row "frames per second" "%.1f" fps
 echo
-awk -v run="$(v cpu run)" -v gears="$(v cpu gears)" -v paced="$(v cpu gears120)" -v draws="$(v draws run)" -v cold="$(v cold run)" \
+awk -v run="$(v cpu run)" -v replay="$(v cpu replay)" -v gears="$(v cpu gears)" -v paced="$(v cpu gears120)" -v draws="$(v draws run)" -v cold="$(v cold run)" \
     -v coldhome="$(v cold home)" -v tri="$(v cold triangle)" -v sh="$(v share home)" -v sr="$(v share run)" \
     -v ss="$(v share shop)" '
 function ok(met) { return met ? "met" : "MISSED" }
@@ -242,6 +284,8 @@ BEGIN {
   most = sh; if (sr > most) most = sr; if (ss > most) most = ss
   printf "- CPU per frame in a run: %.2fx glxgears'"'"'s as fast as it goes, %.2fx at 120 fps (goal at most 2x: %s)\n",
     run / gears, run / paced, ok(run / gears <= 2)
+  printf "  of it the GL drawing the run'"'"'s frames alone (the replay) %.2f ms, %.2fx glxgears'"'"'s: the floor for that picture;\n", replay, replay / gears
+  printf "  the game'"'"'s own part %.2f ms, %.2fx glxgears'"'"'s (goal at most 2x: %s)\n", run - replay, (run - replay) / gears, ok((run - replay) / gears <= 2)
   printf "- draw calls per frame in a run: %.1f (goal at most 10: %s)\n", draws, ok(draws <= 10)
   printf "- cold first frame: %.2fx the triangle'"'"'s at the home screen, %.2fx in a run (goal at most 2x: %s)\n",
     coldhome / tri, cold / tri, ok(coldhome / tri <= 2 && cold / tri <= 2)
@@ -261,7 +305,7 @@ echo
 echo "Each run (first ms, frames, seconds, CPU s, draws per frame, peak KiB):"
 for c in "${cases[@]}"; do
   sed "s/^/$c warm: /" "$work/$c"
-  sed "s/^/$c cold: /" "$work/$c.cold"
+  [ ! -f "$work/$c.cold" ] || sed "s/^/$c cold: /" "$work/$c.cold"
 done
 keep
 if [ "${SESSION:-1}" = 1 ]; then
