@@ -796,8 +796,9 @@ struct GlBackend::State {
         if (fresh) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
             // Fresh storage holds whatever it held; cleared a band of rows at a time from a
-            // small block of zeros, so that the atlas never needs its whole size on the CPU.
-            const int rows = std::max<int>(1, static_cast<int>(kScratchKept / (static_cast<std::size_t>(width) * 4)));
+            // small block of zeros (64 KiB), so that the atlas never needs its whole size on the CPU.
+            constexpr std::size_t kBandBytes = 64 * 1024;
+            const int rows = std::max<int>(1, static_cast<int>(kBandBytes / (static_cast<std::size_t>(width) * 4)));
             flipped.assign(static_cast<std::size_t>(width) * 4 * std::min(rows, height), 0);
             for (int y = 0; y < height; y += rows)
                 glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, std::min(rows, height - y), GL_RGBA, GL_UNSIGNED_BYTE,
