@@ -23,6 +23,14 @@
 
 namespace {
 
+// A screen of the quads a test lays out, drawn in their order.
+struct QuadScreen final : engine::OverlayProvider {
+    std::vector<engine::Quad2D> quads;
+    void DrawOverlay(engine::Overlay2D& overlay) override {
+        for (const auto& q : quads) overlay.DrawQuad(q);
+    }
+};
+
 // Each test gets its own window on the virtual display; the window outlives the engine a test
 // makes, whose renderer uses its context.
 class WindowSmoke : public testing_support::WindowTest {
@@ -156,12 +164,7 @@ TEST_F(WindowSmoke, TheOverlayLooksTheSameBatchedAsUnbatched) {
         return t;
     };
     std::vector<engine::TextureRef> pictures;
-    struct Screen final : engine::OverlayProvider {
-        std::vector<engine::Quad2D> quads;
-        void DrawOverlay(engine::Overlay2D& overlay) override {
-            for (const auto& q : quads) overlay.DrawQuad(q);
-        }
-    } screen;
+    QuadScreen screen;
     for (int i = 0; i < 12; ++i) {
         engine::Quad2D panel;
         panel.min = {20.0f + i * 9, 40.0f + i * 70};
@@ -274,12 +277,7 @@ TEST_F(WindowSmoke, TheAtlasKeepsEveryPictureAsItGrowsAndWhileUndrawn) {
             return img;
         };
         std::vector<engine::TextureRef> pictures;
-        struct Screen final : engine::OverlayProvider {
-            std::vector<engine::Quad2D> quads;
-            void DrawOverlay(engine::Overlay2D& overlay) override {
-                for (const auto& q : quads) overlay.DrawQuad(q);
-            }
-        } screen;
+        QuadScreen screen;
         // Sixty pictures of 200 x 100 at half their size: more than a 1024 atlas holds.
         for (int i = 0; i < 60; ++i) {
             auto t = std::make_shared<engine::Texture>(engine::Image(), "picture");
