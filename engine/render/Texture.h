@@ -6,7 +6,9 @@
 // pixels are unpacked when something needs them (the backend's upload, the overlay atlas's
 // copy) and let go again once they are there (LetGoOfPixels), so that what waits for a screen
 // not shown yet, or has gone to the GPU, costs a tenth of its size; a picture needed again
-// (its GPU copy collected, the atlas started again) is unpacked, never painted again.
+// (its GPU copy collected, the atlas started again) is unpacked, never painted again. Pixels
+// given with a way to paint them again (a label's, from its words) are let go in the same way
+// and painted again when needed.
 //
 // A texture kept on the GPU alone (the overlay atlas) holds no pixels of its own: it starts
 // clear, and what SetRegion gives it waits only until the backend has uploaded it (TakeParts).
