@@ -96,7 +96,9 @@ TextureRef TextPictures::Get(const std::string& text, const TextStyle& style) {
         if (e.text == text && e.bold == style.bold && e.pixels == style.sizePixels && e.outline == style.outlinePixels &&
             e.outlineColor == style.outlineColor)
             return e.picture.lock();
-    auto picture = std::make_shared<Texture>(RasterizeText(text, style), "TextMesh");
+    auto picture = std::make_shared<Texture>(Image(), "TextMesh");
+    // Let go once uploaded, painted again from the same words should they be needed again.
+    picture->SetPixels(RasterizeText(text, style), [text, style] { return RasterizeText(text, style); });
     picture->repeat = false;
     entries_.push_back({text, style.bold, style.sizePixels, style.outlinePixels, style.outlineColor, picture});
     return picture;

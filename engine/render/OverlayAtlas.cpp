@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -12,19 +13,14 @@ bool InUnitRange(float v) { return v >= 0 && v <= 1; }
 
 }  // namespace
 
-OverlayAtlas::OverlayAtlas() : texture_(std::make_shared<Texture>(Image(), "OverlayAtlas")) {
+OverlayAtlas::OverlayAtlas() : texture_(std::make_shared<Texture>(Texture::OnGpu{}, "OverlayAtlas")) {
     texture_->repeat = false;
-    texture_->mipmaps = false;
 }
 
 void OverlayAtlas::Reset(int size) {
     size_ = size;
-    Image pixels;  // clear: zeroed at once rather than pixel by pixel
-    pixels.width = pixels.height = size;
-    pixels.rgba.assign(static_cast<std::size_t>(size) * size * 4, 0);
-    for (int y = 0; y < kWhite; ++y)
-        for (int x = 0; x < kWhite; ++x) pixels.Set(x, y, Color::White());
-    texture_->SetPixels(std::move(pixels));
+    texture_->ClearOnGpu(size, size);
+    texture_->SetRegion(0, 0, Image(kWhite, kWhite, Color::White()));
     shelves_.assign(1, Shelf{0, kWhite, kWhite});
     slots_.clear();
     full_ = false;
@@ -82,11 +78,11 @@ void OverlayAtlas::Copy(const Texture& picture, Slot& slot) {
                         &bordered.rgba[(static_cast<std::size_t>(y) * bordered.width + x) * 4]);
         }
     }
-    texture_->SetRegion(slot.x, slot.y, bordered);
+    texture_->SetRegion(slot.x, slot.y, std::move(bordered));
     slot.pictureWidth = src.width;
     slot.pictureHeight = src.height;
     slot.version = picture.Version();
-    picture.LetGoOfPixels();  // a picture kept packed is unpacked again if the atlas starts again
+    picture.LetGoOfPixels();  // unpacked or painted again if the atlas starts again
 }
 
 bool OverlayAtlas::Place(Quad2D& q) {

@@ -8,7 +8,9 @@
 // its own texture. A picture whose pixels change is copied
 // again, into its old place when it still fits. When the atlas is full the quad keeps its own
 // texture for the rest of the frame, and at the next frame the atlas grows (up to kMaxSize)
-// or starts again empty. Only the changed rectangles are uploaded (Texture::SetRegion).
+// or starts again empty. The atlas is kept on the GPU alone: each picture's rectangle is handed
+// to the backend once (Texture::SetRegion) and let go when uploaded; starting again copies every
+// picture again from its own pixels (unpacked or painted again where they were let go).
 #pragma once
 
 #include <cstdint>

@@ -129,7 +129,14 @@ public:
 class HeadlessBackend final : public RenderBackend {
 public:
     bool Presents() const override { return false; }
-    void Draw(const RenderFrame&) override { ++frames_; }
+    void Draw(const RenderFrame& frame) override {
+        ++frames_;
+        // What waits for the GPU is let go as an upload would let it go.
+        for (const OverlayBatch& b : frame.overlayBatches)
+            if (b.texture && b.texture->KeptOnGpu()) b.texture->TakeParts();
+        for (const DrawItem& item : frame.items)
+            if (item.texture && item.texture->KeptOnGpu()) item.texture->TakeParts();
+    }
     long long Frames() const { return frames_; }
 
 private:

@@ -586,12 +586,16 @@ void UiSystem::DrawText(Overlay2D& overlay, const Node& n) {
     TextStyle style = t.StyleFor(scale_);
     if (!t.rasterValid_ || t.rasterText_ != t.text || !SameStyle(style, t.rasterStyle_)) {
         Image pixels;
+        std::function<Image()> again;
         if (!t.text.empty() && rasterizer_) {
             pixels = rasterizer_(t.text, style);
             ++t.rasterCount_;
+            // Once uploaded or in the atlas the label lets its pixels go; the same words in the
+            // same style paint them again should they be needed again.
+            again = [rasterizer = rasterizer_, text = t.text, style] { return rasterizer(text, style); };
         }
-        if (!t.texture_) t.texture_ = std::make_shared<Texture>(std::move(pixels), "UiText");
-        else t.texture_->SetPixels(std::move(pixels));
+        if (!t.texture_) t.texture_ = std::make_shared<Texture>(Image(), "UiText");
+        t.texture_->SetPixels(std::move(pixels), std::move(again));
         t.texture_->repeat = false;
         t.rasterText_ = t.text;
         t.rasterStyle_ = style;

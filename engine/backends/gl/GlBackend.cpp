@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -244,6 +245,9 @@ struct SentUniforms {
 struct Resident {
     const void* owner = nullptr;
     std::uint64_t lastFrame = 0;
+    // A texture kept on the GPU alone: its copy here is the only one, kept while it lives.
+    bool keptOnGpu = false;
+    std::weak_ptr<const void> lifetime;
     GLuint vbo = 0, ibo = 0;  // meshes only
     GLsizei indexCount = 0;
     std::size_t vboBytes = 0, iboBytes = 0;  // storage the buffers hold
@@ -738,11 +742,15 @@ struct GlBackend::State {
             GLuint name = 0;
             glGenTextures(1, &name);
             t->backendHandle = name;
-            textures[name] = Resident{t, frame};
+            textures[name] = Resident{t, frame, t->KeptOnGpu(), t->Lifetime()};
         } else {
             it->second.lastFrame = frame;
         }
         glBindTexture(GL_TEXTURE_2D, t->backendHandle);
+        if (t->KeptOnGpu()) {
+            UploadKeptOnGpu(*t, !resident || t->ReplacedSince(t->backendVersion));
+            return;
+        }
         // Images are top row first; GL's v runs upwards, so the top row goes last.
         const Image& img = t->Pixels();
         if (resident && !(t->smooth && t->mipmaps) && t->RegionsSince(t->backendVersion, regions)) {
@@ -757,25 +765,57 @@ struct GlBackend::State {
             std::copy_n(&img.rgba[row * (img.height - 1 - y)], row, &flipped[row * y]);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
-        GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-        if (t->smooth && t->mipmaps) {
-            UploadMipmaps(img.width, img.height);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        } else if (t->smooth) {
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        } else {
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        }
+        if (t->smooth && t->mipmaps) UploadMipmaps(img.width, img.height);
+        SetSampling(*t);
         GiveBackLargeScratch();
         t->backendVersion = t->Version();
-        t->LetGoOfPixels();  // a picture kept packed is unpacked again if this copy is collected
+        t->LetGoOfPixels();  // unpacked or painted again if this copy is collected
+    }
+
+    // Wrapping and filtering of the bound texture, its smaller levels uploaded if it has them.
+    void SetSampling(const Texture& t) {
+        GLint wrap = t.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        if (t.smooth && t.mipmaps) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        } else {
+            const GLint filter = t.smooth ? GL_LINEAR : GL_NEAREST;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        }
+    }
+
+    // The bound texture kept on the GPU alone: made clear at its size when `fresh` (new here,
+    // or started again), then the parts given to it since, which are let go once uploaded.
+    void UploadKeptOnGpu(const Texture& t, bool fresh) {
+        const int width = t.Width(), height = t.Height();
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        if (fresh) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            // Fresh storage holds whatever it held; cleared a band of rows at a time from a
+            // small block of zeros (64 KiB), so that the atlas never needs its whole size on the CPU.
+            constexpr std::size_t kBandBytes = 64 * 1024;
+            const int rows = std::max<int>(1, static_cast<int>(kBandBytes / (static_cast<std::size_t>(width) * 4)));
+            flipped.assign(static_cast<std::size_t>(width) * 4 * std::min(rows, height), 0);
+            for (int y = 0; y < height; y += rows)
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, std::min(rows, height - y), GL_RGBA, GL_UNSIGNED_BYTE,
+                                flipped.data());
+            SetSampling(t);
+        }
+        for (const Texture::Part& part : t.TakeParts()) {
+            const Texture::Region& r = part.region;
+            const std::size_t row = static_cast<std::size_t>(r.width) * 4;
+            flipped.resize(row * r.height);
+            for (int y = 0; y < r.height; ++y)
+                std::copy_n(&part.pixels.rgba[row * (r.height - 1 - y)], row, &flipped[row * y]);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, height - r.y - r.height, r.width, r.height, GL_RGBA,
+                            GL_UNSIGNED_BYTE, flipped.data());
+        }
+        GiveBackLargeScratch();
+        t.backendVersion = t.Version();
     }
 
     // The rectangles in `regions` of the bound texture, from its pixels.
@@ -865,11 +905,13 @@ struct GlBackend::State {
     }
 
     // GPU copies of meshes and textures not drawn for a while are let go (their owners may be
-    // gone); one still alive is uploaded again at its next draw.
+    // gone); one still alive is uploaded again at its next draw. A texture kept on the GPU alone
+    // has no other copy: its own is let go when the texture is gone, drawn or not.
     void Collect() {
         constexpr std::uint64_t kIdleFrames = 600;
         for (auto it = textures.begin(); it != textures.end();) {
-            if (frame - it->second.lastFrame > kIdleFrames) {
+            const Resident& r = it->second;
+            if (r.keptOnGpu ? r.lifetime.expired() : frame - r.lastFrame > kIdleFrames) {
                 GLuint name = it->first;
                 glDeleteTextures(1, &name);
                 it = textures.erase(it);

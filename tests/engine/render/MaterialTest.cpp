@@ -168,6 +168,22 @@ TEST(Textures, PixelsThatAreTheOnlyCopyAreNeverLetGo) {
              return t;
          },
          changed},
+        {"changed in part after it could be painted again",
+         [&] {
+             auto t = std::make_unique<Texture>(Image());
+             t->SetPixels(Gradient(16), [] { return Gradient(16); });
+             t->SetRegion(1, 2, patch);
+             return t;
+         },
+         changed},
+        {"replaced by pixels nothing paints again",
+         [] {
+             auto t = std::make_unique<Texture>(Image());
+             t->SetPixels(Gradient(16), [] { return Gradient(16); });
+             t->SetPixels(Gradient(8));
+             return t;
+         },
+         Gradient(8)},
         {"replaced after packing",
          [] {
              auto t = std::make_unique<Texture>([] { return Gradient(16); }, "ahead");
@@ -186,6 +202,26 @@ TEST(Textures, PixelsThatAreTheOnlyCopyAreNeverLetGo) {
         EXPECT_TRUE(t->HoldsPixels());
         EXPECT_EQ(t->Pixels().rgba, c.expected.rgba);
     }
+}
+
+// A label's pixels, once uploaded, are let go and painted again from its words when needed:
+// the same pixels, at the same size, and nothing painted for the size alone.
+TEST(Textures, PixelsThatCanBePaintedAgainAreLetGoAndComeBackTheSame) {
+    int paints = 0;
+    Texture t{Image()};
+    t.SetPixels(Gradient(16), [&] {
+        ++paints;
+        return Gradient(16);
+    });
+    const std::uint64_t version = t.Version();
+    t.LetGoOfPixels();
+    EXPECT_FALSE(t.HoldsPixels());
+    EXPECT_EQ(t.Width(), 16);
+    EXPECT_EQ(t.Height(), 16);
+    EXPECT_EQ(paints, 0);
+    EXPECT_EQ(t.Pixels().rgba, Gradient(16).rgba);
+    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(t.Version(), version) << "painted again is not changed: nothing to upload";
 }
 
 TEST(Textures, NewPixelsWinOverAPaintStillRunning) {

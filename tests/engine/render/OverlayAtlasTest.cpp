@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Simulation.h"
@@ -41,9 +42,37 @@ public:
     }
 };
 
+// Stands in for the GPU: keeps for each texture kept on the GPU alone what it was handed, as
+// the GL's copy would be, and nothing else.
+class GpuStandIn final : public RenderBackend {
+public:
+    bool Presents() const override { return false; }
+    void Draw(const RenderFrame& frame) override {
+        for (const OverlayBatch& b : frame.overlayBatches)
+            if (b.texture && b.texture->KeptOnGpu()) Take(*b.texture);
+    }
+    const Image& CopyOf(const Texture& t) const { return copies_.at(t.Id()).image; }
+
+private:
+    struct Copy {
+        std::uint64_t version = 0;
+        Image image;
+    };
+    void Take(const Texture& t) {
+        Copy& copy = copies_[t.Id()];
+        if (copy.image.Empty() || t.ReplacedSince(copy.version)) copy.image = Image(t.Width(), t.Height());
+        for (const Texture::Part& part : t.TakeParts())
+            for (int y = 0; y < part.region.height; ++y)
+                for (int x = 0; x < part.region.width; ++x)
+                    copy.image.Set(part.region.x + x, part.region.y + y, part.pixels.At(x, y));
+        copy.version = t.Version();
+    }
+    std::unordered_map<std::uint64_t, Copy> copies_;
+};
+
 struct Overlay {
     Simulation sim;
-    Renderer& renderer = sim.GetEngine().SystemOf<Renderer>();
+    Renderer& renderer = sim.GetEngine().AddSystem<Renderer>(sim.GetEngine(), std::make_unique<GpuStandIn>());
     Screen screen;
     Overlay() { renderer.AddOverlayProvider(&screen); }
     ~Overlay() { renderer.RemoveOverlayProvider(&screen); }
@@ -82,7 +111,7 @@ Image Shown(Overlay& o, std::size_t i, int w, int h) {
     const OverlayVertex& lo = f.overlayVertices[first];      // bottom-left corner
     const OverlayVertex& hi = f.overlayVertices[first + 2];  // top-right
     Image out(w, h);
-    const Image& src = tex.Pixels();
+    const Image& src = tex.KeptOnGpu() ? static_cast<const GpuStandIn&>(o.renderer.Backend()).CopyOf(tex) : tex.Pixels();
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             float u = lo.uv[0] + (x + 0.5f) / w * (hi.uv[0] - lo.uv[0]);
@@ -124,6 +153,41 @@ TEST(TextureRegions, TellTheRectanglesChangedSinceAVersion) {
     const std::uint64_t beforeWhole = t.Version();
     t.SetPixels(Image(8, 8));
     EXPECT_FALSE(t.RegionsSince(beforeWhole, regions)) << "replaced whole";
+}
+
+// A texture kept on the GPU alone (the atlas) hands each rectangle to the backend once, clipped
+// to its size, in the order given, and holds none of them once handed over.
+TEST(TextureKeptOnGpu, HandsEachRectangleOverOnceAndKeepsNoPixels) {
+    Texture t(Texture::OnGpu{64, 64}, "kept");
+    EXPECT_EQ(t.Width(), 64);
+    EXPECT_TRUE(t.Pixels().Empty());
+    const std::uint64_t start = t.Version();
+    Image corner(3, 2);
+    corner.Set(2, 1, Color::White());
+    t.SetRegion(60, -2, Image(10, 10, Color{1, 0, 0, 1}));  // over the right and top edges
+    t.SetRegion(0, 0, corner);
+    t.SetRegion(70, 10, corner);  // wholly outside: nothing
+    std::vector<Texture::Part> parts = t.TakeParts();
+    ASSERT_EQ(parts.size(), 2u);
+    const Texture::Region& r = parts[0].region;
+    EXPECT_EQ((std::vector<int>{r.x, r.y, r.width, r.height}), (std::vector<int>{60, 0, 4, 8}));
+    EXPECT_EQ(parts[0].pixels.rgba, Image(4, 8, Color{1, 0, 0, 1}).rgba);
+    EXPECT_EQ(parts[1].pixels.rgba, corner.rgba);
+    EXPECT_EQ(parts[1].region.version, t.Version());
+    EXPECT_TRUE(t.TakeParts().empty()) << "handed over once";
+    EXPECT_FALSE(t.ReplacedSince(start));
+    EXPECT_FALSE(t.HoldsPixels());
+
+    t.SetRegion(0, 0, corner);
+    const std::uint64_t beforeClear = t.Version();
+    t.ClearOnGpu(128, 128);
+    EXPECT_TRUE(t.ReplacedSince(beforeClear));
+    EXPECT_TRUE(t.TakeParts().empty()) << "what waited went with the old contents";
+    EXPECT_EQ(t.Width(), 128);
+    t.SetRegion(100, 100, Image(40, 40));
+    parts = t.TakeParts();
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].pixels.width, 28) << "clipped to the new size";
 }
 
 TEST(OverlayBatching, AScreenOfPanelsLabelsAndIconsDrawsInOneCallInItsOrder) {
@@ -221,33 +285,44 @@ TEST(OverlayBatching, AChangedPictureIsShownAndAFullAtlasGrows) {
     EXPECT_EQ(o.renderer.GetOverlayAtlas().Size(), 2048);
 }
 
-// Pictures painted ahead wait packed: once the atlas has copied them they hold no pixels of
-// their own, and when it starts again (it grew) each is unpacked for its new place, not painted.
-TEST(OverlayBatching, PicturesPaintedAheadAreLetGoOnceInTheAtlasAndUnpackedWhenItStartsAgain) {
-    Overlay o;
-    std::atomic<int> paints = 0;
-    std::vector<TextureRef> pictures;
-    for (int i = 0; i < 60; ++i) {
-        auto t = std::make_shared<Texture>(
-            [&paints, i] {
+// Pictures painted ahead wait packed, and labels can be painted again from their words: once the
+// atlas has copied them they hold no pixels of their own, and when it starts again (it grew) each
+// is unpacked or painted again for its new place, the same pixels. What is painted ahead is
+// never painted twice.
+TEST(OverlayBatching, PicturesAreLetGoOnceInTheAtlasAndComeBackWhenItStartsAgain) {
+    for (bool ahead : {true, false}) {
+        SCOPED_TRACE(ahead ? "painted ahead" : "painted again from their words");
+        Overlay o;
+        std::atomic<int> paints = 0;
+        std::vector<TextureRef> pictures;
+        for (int i = 0; i < 60; ++i) {
+            auto paint = [&paints, i] {
                 ++paints;
                 return Picture(200, 100, 10 + i)->Pixels();
-            },
-            "ahead");
-        t->repeat = false;
-        t->PaintInBackground();
-        t->Width();  // as a UI image asks its size before it is drawn
-        pictures.push_back(t);
-        o.screen.quads.push_back(QuadOf(t.get(), 5.0f * i, 5.0f * i, 200, 100));
+            };
+            TextureRef t;
+            if (ahead) {
+                t = std::make_shared<Texture>(paint, "ahead");
+                t->PaintInBackground();
+            } else {
+                t = std::make_shared<Texture>(Image(), "label");
+                t->SetPixels(Picture(200, 100, 10 + i)->Pixels(), paint);
+            }
+            t->repeat = false;
+            t->Width();  // as a UI image asks its size before it is drawn
+            pictures.push_back(t);
+            o.screen.quads.push_back(QuadOf(t.get(), 5.0f * i, 5.0f * i, 200, 100));
+        }
+        for (int frame = 0; frame < 4; ++frame) o.Frame();
+        ASSERT_EQ(o.renderer.GetOverlayAtlas().Size(), 2048) << "the atlas started again as it grew";
+        for (const TextureRef& t : pictures) EXPECT_FALSE(t->HoldsPixels());
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "quad " << i);
+            EXPECT_EQ(Shown(o, i, 200, 100).rgba, Picture(200, 100, 10 + static_cast<int>(i))->Pixels().rgba);
+        }
+        if (ahead) EXPECT_EQ(paints.load(), 60);
+        else EXPECT_GT(paints.load(), 0) << "the atlas's first pictures came back for its new place";
     }
-    for (int frame = 0; frame < 4; ++frame) o.Frame();
-    ASSERT_EQ(o.renderer.GetOverlayAtlas().Size(), 2048) << "the atlas started again as it grew";
-    for (const TextureRef& t : pictures) EXPECT_FALSE(t->HoldsPixels());
-    for (std::size_t i = 0; i < pictures.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << "quad " << i);
-        EXPECT_EQ(Shown(o, i, 200, 100).rgba, Picture(200, 100, 10 + static_cast<int>(i))->Pixels().rgba);
-    }
-    EXPECT_EQ(paints.load(), 60);
 }
 
 }  // namespace

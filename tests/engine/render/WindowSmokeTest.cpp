@@ -23,6 +23,14 @@
 
 namespace {
 
+// A screen of the quads a test lays out, drawn in their order.
+struct QuadScreen final : engine::OverlayProvider {
+    std::vector<engine::Quad2D> quads;
+    void DrawOverlay(engine::Overlay2D& overlay) override {
+        for (const auto& q : quads) overlay.DrawQuad(q);
+    }
+};
+
 // Each test gets its own window on the virtual display; the window outlives the engine a test
 // makes, whose renderer uses its context.
 class WindowSmoke : public testing_support::WindowTest {
@@ -156,12 +164,7 @@ TEST_F(WindowSmoke, TheOverlayLooksTheSameBatchedAsUnbatched) {
         return t;
     };
     std::vector<engine::TextureRef> pictures;
-    struct Screen final : engine::OverlayProvider {
-        std::vector<engine::Quad2D> quads;
-        void DrawOverlay(engine::Overlay2D& overlay) override {
-            for (const auto& q : quads) overlay.DrawQuad(q);
-        }
-    } screen;
+    QuadScreen screen;
     for (int i = 0; i < 12; ++i) {
         engine::Quad2D panel;
         panel.min = {20.0f + i * 9, 40.0f + i * 70};
@@ -250,6 +253,75 @@ TEST_F(WindowSmoke, TheOverlayLooksTheSameBatchedAsUnbatched) {
     screen.quads[15].max = screen.quads[15].min + engine::Vector2{200, 40};
     both();
     renderer.RemoveOverlayProvider(&screen);
+}
+
+// The atlas lives on the GPU alone. As it grows from 512 to 2048 pixels a side and starts again
+// each time, every picture is copied again, labels painted again from their words after they let
+// their pixels go, and every frame looks as each picture drawn from its own texture does; in an
+// OpenGL ES context too. Left undrawn for longer than the backend keeps idle textures, it keeps
+// its pictures (it has no other copy).
+TEST_F(WindowSmoke, TheAtlasKeepsEveryPictureAsItGrowsAndWhileUndrawn) {
+    for (bool gles : {false, true}) {
+        SCOPED_TRACE(gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core");
+        if (gles) window = std::make_unique<engine::Window>(engine::WindowConfig{.gles = gles});
+        ASSERT_TRUE(window->IsOpen()) << window->ErrorText();
+        engine::Simulation sim;
+        engine::Engine& engine = sim.GetEngine();
+        auto& renderer = engine.AddSystem<engine::Renderer>(engine, std::make_unique<engine::GlBackend>());
+        auto paint = [](int seed) {
+            engine::Image img(200, 100);
+            for (int y = 0; y < img.height; ++y)
+                for (int x = 0; x < img.width; ++x)
+                    img.Set(x, y, engine::Color{(x + seed * 13) % 200 / 199.0f, (y + seed * 7) % 100 / 99.0f,
+                                                seed % 5 / 4.0f, 0.5f + (x + y) % 3 / 4.0f});
+            return img;
+        };
+        std::vector<engine::TextureRef> pictures;
+        QuadScreen screen;
+        // Sixty pictures of 200 x 100 at half their size: more than a 1024 atlas holds.
+        for (int i = 0; i < 60; ++i) {
+            auto t = std::make_shared<engine::Texture>(engine::Image(), "picture");
+            if (i % 2) t->SetPixels(paint(i), [paint, i] { return paint(i); });  // a label's way
+            else t->SetPixels(paint(i));
+            t->repeat = false;
+            t->mipmaps = false;  // drawn from its own texture as from the atlas, at its full level
+            pictures.push_back(t);
+            engine::Quad2D q;
+            q.min = {4.0f + (i % 5) * 106.0f, 8.0f + (i / 5) * 78.0f};
+            q.max = q.min + engine::Vector2{100, 50};
+            q.texture = t.get();
+            screen.quads.push_back(q);
+        }
+        renderer.AddOverlayProvider(&screen);
+        auto worst = [](const engine::Image& a, const engine::Image& b) {
+            EXPECT_EQ(a.rgba.size(), b.rgba.size());
+            int most = 0;
+            for (std::size_t i = 0; i < std::min(a.rgba.size(), b.rgba.size()); ++i)
+                most = std::max(most, std::abs(a.rgba[i] - b.rgba[i]));
+            return most;
+        };
+        renderer.SetOverlayAtlas(false);
+        const engine::Image own = DrawFrame(engine, renderer);
+        renderer.SetOverlayAtlas(true);
+        for (int frame = 0; frame < 4; ++frame) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame);
+            EXPECT_LE(worst(DrawFrame(engine, renderer), own), 2) << "largest difference of a channel, of 255";
+        }
+        EXPECT_EQ(renderer.GetOverlayAtlas().Size(), 2048);
+        EXPECT_EQ(renderer.DrawCallCount(), 1);
+        for (std::size_t i = 1; i < pictures.size(); i += 2) EXPECT_FALSE(pictures[i]->HoldsPixels()) << i;
+        if (gles) continue;  // the idle frames once are enough
+        renderer.RemoveOverlayProvider(&screen);
+        for (int frame = 0; frame < 725; ++frame) {  // the backend lets idle textures go after 600
+            window->PollEvents(engine);
+            engine.Frame(1.0f / 120.0f);
+            window->Present();
+        }
+        renderer.AddOverlayProvider(&screen);
+        EXPECT_LE(worst(DrawFrame(engine, renderer), own), 2) << "after the idle frames";
+        EXPECT_EQ(renderer.DrawCallCount(), 1);
+        renderer.RemoveOverlayProvider(&screen);
+    }
 }
 
 // The first frame compiles only the program it draws with, plain and textured things of one
