@@ -16,12 +16,12 @@
 #endif
 
 #include "app/AudioOut.h"
-#include "app/StateTrace.h"
 #include "app/Bot.h"
 #include "app/EngineDemo.h"
 #include "app/Replay.h"
 #include "app/Services.h"
 #include "app/SessionClock.h"
+#include "app/StateTrace.h"
 #include "app/RunLog.h"
 #include "app/Tour.h"
 #include "engine/audio/Audio.h"

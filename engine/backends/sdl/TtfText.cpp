@@ -1,5 +1,6 @@
 // RasterizeText and MeasureText over SDL2_ttf with the DejaVu fonts. TTF_Init needs no
-// window, so this works headless. One font is kept open per weight.
+// window, so this works headless. One font is kept open per weight. Lines are laid out here,
+// glyph by glyph; SDL_ttf gives each glyph's metrics and picture.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -183,9 +184,10 @@ Coverage RenderLine(TTF_Font* font, const LineLayout& layout, int grow) {
         if (!g.ink) continue;
         SDL_Surface* s = TTF_RenderGlyph32_Blended(font, g.ch, SDL_Color{255, 255, 255, 255});
         if (!s) continue;
-        // A one-glyph picture has its pen at the origin, moved in by what reaches left of the pen
-        // or above the ascent, and by the outline.
-        const int ox = grow + g.x - (std::max(0, -g.left) + grow);
+        // The glyph's pen is at (grow + g.x, grow) here, the line's top-left being (grow, grow);
+        // a one-glyph picture has its pen moved in from its corner by what reaches left of the
+        // pen or above the ascent, and by the outline. (ox, oy) is the picture's corner here.
+        const int ox = (grow + g.x) - (std::max(0, -g.left) + grow);
         const int oy = grow - (std::max(0, g.top - ascent) + grow);
         const SDL_PixelFormat& format = *s->format;
         if (format.BytesPerPixel == 4 && format.Amask != 0) {
