@@ -72,7 +72,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     SessionOptions& o = result.options;
     CLI::App cli{"Flonkit: tap to jump the ball through the hoops."};
     cli.set_version_flag("--version", std::string("flonkit ") + FLONKIT_VERSION);
-    std::string dataDir, record, replay, screenshot, tour, audioOut;
+    std::string dataDir, record, replay, screenshot, tour, audioOut, stateTrace;
     cli.add_flag("--headless", o.headless, "Run without window, GPU or audio device");
     cli.add_option_function<std::string>(
         "--seed",
@@ -101,6 +101,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     cli.add_option("--record", record, "Write a recording of the session to this file");
     cli.add_option("--replay", replay, "Play a recording back")->check(CLI::ExistingFile);
     cli.add_option("--audio-out", audioOut, "Write what the session sounds like to this WAV file");
+    cli.add_option("--state-trace", stateTrace,
+                   "Write what the state hash holds, frame by frame, to this file (to find where two builds part)");
     cli.add_flag("--engine-demo", o.engineDemo, "Show the engine demo instead of the game");
     auto* shotFile =
         cli.add_option("--screenshot", screenshot, "Write a PNG of the window to this file (at --screenshot-at)");
@@ -174,6 +176,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (!audioOut.empty())
         if (std::string why = WhyNotWritable(audioOut); !why.empty()) return refuse("--audio-out: " + why);
 
+    if (!stateTrace.empty())
+        if (std::string why = WhyNotWritable(stateTrace); !why.empty()) return refuse("--state-trace: " + why);
+
     o.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
     o.dataDirChosen = !dataDir.empty();
     o.record = record;
@@ -181,6 +186,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     o.screenshot = screenshot;
     o.tour = tour;
     o.audioOut = audioOut;
+    o.stateTrace = stateTrace;
     result.configFile = configFile;
     return result;
 }

@@ -21,6 +21,7 @@
 #include "app/Replay.h"
 #include "app/Services.h"
 #include "app/SessionClock.h"
+#include "app/StateTrace.h"
 #include "app/RunLog.h"
 #include "app/Tour.h"
 #include "engine/audio/Audio.h"
@@ -162,6 +163,7 @@ public:
         LogFrameSteadiness();
         FinishRecording();
         FinishAudioOut();
+        FinishStateTrace();
         PrintSummary(summary);
         CheckReplayEnd();
         CheckTourEnd();
@@ -181,6 +183,7 @@ private:
         if (!LoadTour()) return 2;
         if (!OpenRecording()) return 1;
         if (!OpenAudioOut()) return 1;
+        if (!OpenStateTrace()) return 1;
         // The window comes first: the renderer's GL objects live in its context. Once its display
         // has answered, the engine and its settings store start on a thread of their own while
         // the window and its GL are made (a first launch creates the store's file meanwhile);
@@ -236,6 +239,23 @@ private:
         if (audioOut_->Open(o_.audioOut, &why)) return true;
         std::fprintf(stderr, "flonkit: cannot write the sound to %s: %s\n", o_.audioOut.string().c_str(), why.c_str());
         return false;
+    }
+
+    bool OpenStateTrace() {
+        if (o_.stateTrace.empty()) return true;
+        stateTrace_ = std::make_unique<StateTrace>();
+        std::string why;
+        if (stateTrace_->Open(o_.stateTrace, &why)) return true;
+        std::fprintf(stderr, "flonkit: cannot write the state trace to %s: %s\n", o_.stateTrace.string().c_str(),
+                     why.c_str());
+        return false;
+    }
+
+    void FinishStateTrace() {
+        if (!stateTrace_ || stateTrace_->Close()) return;
+        std::fprintf(stderr, "flonkit: the state trace %s could not be written to its end\n",
+                     o_.stateTrace.string().c_str());
+        exitCode_ = 1;
     }
 
     void FinishAudioOut() {
@@ -462,6 +482,7 @@ private:
         if (writer_) writer_->AddFrames(1, seconds);
         sim_->StepFrame(seconds);
         if (audioOut_) audioOut_->AfterFrame();
+        if (stateTrace_) stateTrace_->AfterFrame(*sim_);
         FlushRecordingIfDue();
         TakeScreenshotIfDue();
         if (shot && window_) WriteScreenshot(*shot);
@@ -702,6 +723,7 @@ private:
     std::chrono::steady_clock::time_point lastFlush_;
     bool writeFailureNoted_ = false;
     std::unique_ptr<AudioOut> audioOut_;
+    std::unique_ptr<StateTrace> stateTrace_;
     // Declared before the simulation so that the simulation (and its settings flush) goes first.
     std::unique_ptr<engine::Window> window_;
     engine::SimulationConfig config_;

@@ -31,6 +31,7 @@ struct SessionOptions {
     bool hideScreens = false;     // the screens work but are not drawn (for measuring what they cost)
     bool overdraw = false;  // the window shows how many times each pixel is shaded, and the log tells
     std::filesystem::path audioOut;  // write what the session sounds like here (WAV)
+    std::filesystem::path stateTrace;  // write what the state hash holds, frame by frame, here (app/StateTrace.h)
     int windowWidth = 540, windowHeight = 960;  // screen units
     bool gles = false;  // an OpenGL ES 3.0 context, as the browser's, in place of OpenGL 3.3 core
     GameConfig config;  // identifiers, servers and the desktop services' behaviour

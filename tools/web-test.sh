@@ -59,36 +59,66 @@ grep -h '^\[  FAILED  \] [A-Za-z_]' "$logs"/*.log | grep -v 'listed below' | sor
 echo "web tests under node: $passed passed, $skipped skipped, $failed failed"
 
 # The same sessions in both builds: every run's score and gems, the frames, the ball's place and
-# the state hash. The hash also holds every object's rotation, which comes through sin and cos of
-# each build's C library and may differ in the last bit: a differing hash is reported, and fails
-# the run only with WEB_TEST_SAME_STATE=1 (for when the game's maths no longer take the C
-# library's). Anything else differing fails it.
+# the state hash (every object's name, active flag and pose, to the bit) must be the same. Each
+# build records its sessions and replays the other's recordings: a replay must end in the state
+# its recording ended in (one that does not exits 3) and print the same runs. A native and a web
+# session run side by side, one core each.
 if [ ! -x "$native" ]; then
   cmake --preset ci >/dev/null && cmake --build build/ci -j"$jobs" --target flonkit
 fi
-games_differ=0
-session() {
-  local data
+web=("${node[@]}" build/web/app/flonkit.js)
+sessions=$(mktemp -d)
+trap 'rm -rf "$sessions"' EXIT
+# play OUT PROGRAM... OPTIONS: a headless session's run lines and summary (without the wall
+# times) into OUT, what it said on stderr into OUT.err and its exit status into OUT.status.
+play() {
+  local out=$1 data status=0
+  shift
   data=$(mktemp -d)
-  "$@" --headless --autoplay --runs "$runs_of_session" --seed "$seed" --data-dir "$data" 2>/dev/null \
-    | grep -E '^run [0-9]+:|^\{' | sed -E 's/, [0-9.]+ s(,|$)/\1/; s/"wall_seconds":[0-9.]+,//'
-  rm -rf "$data"
+  "$@" --headless --data-dir "$data" >"$out.raw" 2>"$out.err" || status=$?
+  echo "$status" >"$out.status"
+  grep -E '^run [0-9]+:|^\{' "$out.raw" | sed -E 's/, [0-9.]+ s(,|$)/\1/; s/"wall_seconds":[0-9.]+,//' >"$out" || true
+  rm -rf "$data" "$out.raw"
 }
+state_of() { grep -o '"state":"[0-9a-f]*"' "$1" | cut -d'"' -f4; }
+# same WHAT EXPECTED ACTUAL: the two sessions printed the same, or say how they differ.
+same() {
+  if [ "$(cat "$3.status")" = 0 ] && [ -n "$(state_of "$2")" ] && cmp -s "$2" "$3"; then return 0; fi
+  echo "$1: the games differ (status $(cat "$3.status"))" >&2
+  diff "$2" "$3" | head -n 8 >&2 || true
+  grep -v '^\[' "$3.err" | tail -n 3 >&2 || true
+  games_differ=1
+  return 1
+}
+games_differ=0
+comparison_start=$SECONDS
 for case in "1 5" "2 5" "3 5" "4 5" "5 5" "1 50" "2 50"; do
   read -r seed runs_of_session <<<"$case"
-  a=$(session "$native")
-  b=$(session "${node[@]}" build/web/app/flonkit.js)
-  state_a=$(grep -o '"state":"[0-9a-f]*"' <<<"$a" | cut -d'"' -f4)
-  state_b=$(grep -o '"state":"[0-9a-f]*"' <<<"$b" | cut -d'"' -f4)
-  if [ -z "$state_a" ] || [ -z "$state_b" ] || [ "$(sed 's/"state":"[0-9a-f]*"//' <<<"$a")" != "$(sed 's/"state":"[0-9a-f]*"//' <<<"$b")" ]; then
-    echo "seed $seed, $runs_of_session runs: the games differ" >&2
-    diff <(echo "$a") <(echo "$b") | head -n 8 >&2 || true
-    games_differ=1
-  elif [ "$state_a" = "$state_b" ]; then
-    echo "seed $seed, $runs_of_session runs: the same game, the same state $state_a"
-  else
-    echo "seed $seed, $runs_of_session runs: the same scores, gems, frames and ball; state native $state_a, wasm $state_b"
-    [ "${WEB_TEST_SAME_STATE:-0}" = 1 ] && games_differ=1
-  fi
+  c="$sessions/$seed-$runs_of_session"
+  options=(--autoplay --runs "$runs_of_session" --seed "$seed")
+  play "$c.native" "$native" "${options[@]}" --record "$c.native.rec" &
+  play "$c.web" "${web[@]}" "${options[@]}" --record "$c.web.rec"
+  wait
+  for build in native web; do
+    if [ "$(cat "$c.$build.status")" != 0 ] || [ -z "$(state_of "$c.$build")" ]; then
+      echo "seed $seed, $runs_of_session runs: the $build session failed (status $(cat "$c.$build.status"))" >&2
+      tail -n 3 "$c.$build.err" >&2
+      games_differ=1
+      continue 2
+    fi
+  done
+  same "seed $seed, $runs_of_session runs, native and wasm" "$c.native" "$c.web" || continue
+  # Each build replays the other's recording.
+  play "$c.web-replays-native" "${web[@]}" --replay "$c.native.rec" &
+  play "$c.native-replays-web" "$native" --replay "$c.web.rec"
+  wait
+  same "seed $seed, $runs_of_session runs, recorded natively, replayed in wasm" "$c.native" "$c.web-replays-native" &&
+    same "seed $seed, $runs_of_session runs, recorded in wasm, replayed natively" "$c.web" "$c.native-replays-web" &&
+    echo "seed $seed, $runs_of_session runs: the same game in both builds and in each one's replay of the other's, state $(state_of "$c.native")"
 done
+echo "sessions compared and replayed across the builds in $((SECONDS - comparison_start)) s"
+if [ "$games_differ" -ne 0 ]; then
+  echo "web-test: tools/state-diff.sh with a differing session's options (--autoplay --runs N --seed S) shows the" \
+    "first frame and object where the builds part" >&2
+fi
 [ "$failed" -eq 0 ] && [ ${#broken[@]} -eq 0 ] && [ "$games_differ" -eq 0 ]

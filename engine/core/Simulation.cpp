@@ -107,16 +107,21 @@ void Simulation::Scroll(float notches) { Schedule(FrameCount() + 1, {InputEvent:
 void Simulation::SendToBackground() { Schedule(FrameCount() + 1, {InputEvent::Kind::Pause, {}}); }
 void Simulation::BringToForeground() { Schedule(FrameCount() + 1, {InputEvent::Kind::Resume, {}}); }
 
-std::uint64_t Simulation::StateHash() const {
-    Fnv f;
+void Simulation::ForEachHashedObject(const std::function<void(const HashedObject&)>& visit) const {
     engine_->GetScene().ForEachObject([&](GameObject& o) {
-        f.Bytes(o.Name().data(), o.Name().size());
-        bool active = o.ActiveSelf();
-        f.Bytes(&active, 1);
         const Transform& t = o.GetTransform();
         Vector3 p = t.LocalPosition(), s = t.LocalScale();
         Quaternion q = t.LocalRotation();
-        for (float v : {p.x, p.y, p.z, q.x, q.y, q.z, q.w, s.x, s.y, s.z}) f.Float(v);
+        visit({o.Name(), o.ActiveSelf(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w, s.x, s.y, s.z}});
+    });
+}
+
+std::uint64_t Simulation::StateHash() const {
+    Fnv f;
+    ForEachHashedObject([&](const HashedObject& o) {
+        f.Bytes(o.name.data(), o.name.size());
+        f.Bytes(&o.active, 1);
+        for (float v : o.pose) f.Float(v);
     });
     return f.h;
 }

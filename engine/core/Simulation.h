@@ -3,12 +3,14 @@
 // through it. The same seed and the same input give bit-identical results.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -92,6 +94,14 @@ public:
     std::int64_t FrameCount() const { return engine_->GetTime().FrameCount(); }
     // A hash of every live object's name, active flag and exact local pose, in scene order.
     std::uint64_t StateHash() const;
+    // What StateHash holds of one object: its local position, rotation (x, y, z, w) and scale.
+    struct HashedObject {
+        std::string_view name;
+        bool active;
+        std::array<float, 10> pose;
+    };
+    // Every object as StateHash sees it, in the same order (for finding where two sessions part).
+    void ForEachHashedObject(const std::function<void(const HashedObject&)>& visit) const;
 
 private:
     void Apply(const InputEvent& event);

@@ -54,6 +54,8 @@ TEST(CommandLine, RefusesValuesOutOfRangeMalformedOrMeaninglessWithWhatIsExpecte
         {{"--screenshot", temp.path.string()}, "is a folder"},
         {{"--audio-out", unwritable}, "--audio-out: cannot write"},
         {{"--audio-out", temp.path.string()}, "is a folder"},
+        {{"--state-trace", unwritable}, "--state-trace: cannot write"},
+        {{"--state-trace", temp.path.string()}, "is a folder"},
         {{"--window-size", "540"}, "--window-size: expected WIDTHxHEIGHT, each from 64 to 16384, not '540'"},
         {{"--window-size", "540x"}, "not '540x'"},
         {{"--window-size", "-540x960"}, "not '-540x960'"},

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <bit>
 #include <fstream>
@@ -271,4 +272,81 @@ TEST(Sessions, ASessionSteppedFromOutsideEndsAsItsOwnLoopEndsIt) {
     EXPECT_EQ(outside.runs, 2);
     EXPECT_EQ(outside.frames, own.frames);
     EXPECT_EQ(outside.stateHash, own.stateHash);
+}
+
+// The state trace holds each frame's state hash and what changed of every object since the
+// frame before: rebuilt frame by frame from those changes, the objects hash (as the state hash
+// does: name, active byte, the bits of the pose) to the hash written beside them, and the last
+// is the summary's.
+TEST(StateTraces, EveryFrameRebuildsToTheStateHashWrittenBesideIt) {
+    TempDir temp("flonkit-session");
+    flonkit::SessionOptions o = BotSession(1, 2);
+    o.quitAfter = 20;
+    o.dataDir = temp.path / "data";
+    o.stateTrace = temp.path / "trace";
+    flonkit::SessionSummary summary;
+    ASSERT_EQ(flonkit::RunSession(o, &summary), 0);
+
+    struct Entry {
+        std::string name;
+        bool active = false;
+        std::uint32_t pose[10] = {};
+    };
+    auto hash = [](const std::vector<Entry>& entries) {
+        std::uint64_t h = 1469598103934665603ULL;
+        auto bytes = [&](const void* p, std::size_t n) {
+            for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ULL;
+        };
+        for (const Entry& e : entries) {
+            bytes(e.name.data(), e.name.size());
+            bytes(&e.active, 1);
+            for (std::uint32_t bits : e.pose) bytes(&bits, sizeof bits);
+        }
+        return h;
+    };
+    std::ifstream in(o.stateTrace);
+    std::vector<Entry> objects;
+    std::string line;
+    std::int64_t frames = 0;
+    std::uint64_t written = 0;
+    bool haveFrame = false;
+    int mismatches = 0;
+    auto checkFrame = [&] {
+        if (haveFrame && hash(objects) != written && mismatches++ < 3) ADD_FAILURE() << "frame " << frames;
+    };
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        if (line.starts_with("frame ")) {
+            checkFrame();
+            std::string frameWord, stateWord, hex;
+            std::int64_t frame = 0;
+            words >> frameWord >> frame >> stateWord >> hex;
+            EXPECT_EQ(frame, frames + 1);
+            frames = frame;
+            written = std::stoull(hex, nullptr, 16);
+            haveFrame = true;
+            continue;
+        }
+        std::size_t place = 0;
+        words >> place;
+        if (line.ends_with(" end") && std::count(line.begin(), line.end(), ' ') == 1) {
+            objects.resize(place);
+            continue;
+        }
+        ASSERT_LE(place, objects.size()) << line;
+        if (place == objects.size()) objects.emplace_back();
+        Entry& e = objects[place];
+        int active = 0;
+        words >> active;
+        e.active = active != 0;
+        for (std::uint32_t& bits : e.pose) words >> std::hex >> bits;
+        words.get();  // the space before the name, which may hold spaces itself
+        std::getline(words, e.name);
+        ASSERT_FALSE(words.fail()) << line;
+    }
+    checkFrame();
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(frames, summary.frames);
+    EXPECT_EQ(written, summary.stateHash);
+    EXPECT_GT(objects.size(), 100u);
 }

@@ -1,5 +1,6 @@
 // RasterizeText and MeasureText over SDL2_ttf with the DejaVu fonts. TTF_Init needs no
-// window, so this works headless. One font is kept open per weight.
+// window, so this works headless. One font is kept open per weight. Lines are laid out here,
+// glyph by glyph; SDL_ttf gives each glyph's metrics and picture.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -96,30 +97,118 @@ std::vector<std::string> SplitLines(std::string_view text) {
     return lines;
 }
 
-// Coverage (0..255) of one line, from a white blended rendering.
+// Decodes UTF-8; a byte that does not start or continue a character stands for U+FFFD.
+std::vector<Uint32> Codepoints(std::string_view text) {
+    std::vector<Uint32> out;
+    for (std::size_t i = 0; i < text.size();) {
+        auto b = static_cast<unsigned char>(text[i]);
+        int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+        Uint32 c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+        std::size_t n = 1;
+        bool good = extra >= 0 && i + extra < text.size();
+        for (int k = 1; good && k <= extra; ++k) {
+            auto cont = static_cast<unsigned char>(text[i + k]);
+            good = (cont & 0xC0) == 0x80;
+            c = (c << 6) | (cont & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not characters either.
+        static constexpr Uint32 kLeast[] = {0, 0x80, 0x800, 0x10000};
+        good = good && c >= kLeast[extra] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+        if (good) n += static_cast<std::size_t>(extra);
+        out.push_back(good ? c : 0xFFFD);
+        i += n;
+    }
+    return out;
+}
+
+// One glyph of a laid-out line: its character, its pen position from the line's left edge and
+// its ink's left and top bearings (pixels, the top above the baseline).
+struct PlacedGlyph {
+    Uint32 ch = 0;
+    int x = 0;
+    int left = 0, top = 0;
+    bool ink = false;
+};
+
+struct LineLayout {
+    int width = 0;
+    std::vector<PlacedGlyph> glyphs;
+};
+
+// Lays a line out from each glyph's own whole-pixel metrics and the font's kerning pairs.
+// SDL_ttf's own layout depends on how the library was built: shaped by HarfBuzz it keeps
+// fractions of a pixel, without HarfBuzz it nudges glyphs by FreeType's hinting deltas, so the
+// same label came out a pixel wider in one build than in another and moved what is laid out
+// beside it. This depends on FreeType's glyph metrics alone.
+LineLayout LayOutLine(TTF_Font* font, std::string_view line) {
+    LineLayout layout;
+    const bool kerning = TTF_GetFontKerning(font) != 0;
+    int pen = 0, minX = 0, maxX = 0;
+    Uint32 previous = 0;
+    for (Uint32 ch : Codepoints(line)) {
+        int left = 0, right = 0, bottom = 0, top = 0, advance = 0;
+        if (TTF_GlyphMetrics32(font, ch, &left, &right, &bottom, &top, &advance) != 0) continue;
+        if (kerning && previous) pen += TTF_GetFontKerningSizeGlyphs32(font, previous, ch);
+        previous = ch;
+        const bool ink = right > left && top > bottom;
+        layout.glyphs.push_back({ch, pen, left, top, ink});
+        if (ink) {
+            minX = std::min(minX, pen + left);
+            maxX = std::max(maxX, pen + right);
+        }
+        pen += advance;
+        maxX = std::max(maxX, pen);
+    }
+    // A glyph reaching left of the first pen position moves the whole line right.
+    for (PlacedGlyph& g : layout.glyphs) g.x -= minX;
+    layout.width = maxX - minX;
+    return layout;
+}
+
+// Coverage (0..255) of one laid-out line, `grow` pixels wider on every side than the line (the
+// outline's reach): each glyph rendered on its own, white and blended, and placed at its pen
+// position on the font's baseline. `font` may be the line's font with an outline set.
 struct Coverage {
     int width = 0, height = 0;
     std::vector<std::uint8_t> alpha;
 };
 
-Coverage RenderLine(TTF_Font* font, const std::string& line) {
+Coverage RenderLine(TTF_Font* font, const LineLayout& layout, int grow) {
     Coverage c;
-    if (line.empty()) return c;
-    SDL_Surface* s = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
-    if (!s) return c;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(s);
-    if (!rgba) return c;
-    c.width = rgba->w;
-    c.height = rgba->h;
-    c.alpha.resize(static_cast<std::size_t>(c.width) * c.height);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < c.height; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
-        for (int x = 0; x < c.width; ++x) c.alpha[static_cast<std::size_t>(y) * c.width + x] = row[x * 4 + 3];
+    if (layout.width == 0) return c;
+    c.width = layout.width + 2 * grow;
+    c.height = TTF_FontHeight(font) + 2 * grow;
+    c.alpha.assign(static_cast<std::size_t>(c.width) * c.height, 0);
+    const int ascent = TTF_FontAscent(font) - 2 * grow;
+    for (const PlacedGlyph& g : layout.glyphs) {
+        if (!g.ink) continue;
+        SDL_Surface* s = TTF_RenderGlyph32_Blended(font, g.ch, SDL_Color{255, 255, 255, 255});
+        if (!s) continue;
+        // The glyph's pen is at (grow + g.x, grow) here, the line's top-left being (grow, grow);
+        // a one-glyph picture has its pen moved in from its corner by what reaches left of the
+        // pen or above the ascent, and by the outline. (ox, oy) is the picture's corner here.
+        const int ox = (grow + g.x) - (std::max(0, -g.left) + grow);
+        const int oy = grow - (std::max(0, g.top - ascent) + grow);
+        const SDL_PixelFormat& format = *s->format;
+        if (format.BytesPerPixel == 4 && format.Amask != 0) {
+            SDL_LockSurface(s);
+            for (int y = 0; y < s->h; ++y) {
+                const int cy = oy + y;
+                if (cy < 0 || cy >= c.height) continue;
+                const auto* row = reinterpret_cast<const Uint32*>(static_cast<const std::uint8_t*>(s->pixels) +
+                                                                  static_cast<std::ptrdiff_t>(y) * s->pitch);
+                for (int x = 0; x < s->w; ++x) {
+                    const int cx = ox + x;
+                    if (cx < 0 || cx >= c.width) continue;
+                    auto alpha = static_cast<std::uint8_t>((row[x] & format.Amask) >> format.Ashift);
+                    std::uint8_t& a = c.alpha[static_cast<std::size_t>(cy) * c.width + cx];
+                    a = std::max(a, alpha);
+                }
+            }
+            SDL_UnlockSurface(s);
+        }
+        SDL_FreeSurface(s);
     }
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
     return c;
 }
 
@@ -128,7 +217,7 @@ struct Layout {
     int pad = 0;          // the outline's reach on each side
     int shadowX = 0, shadowY = 0;
     int lineSkip = 0;
-    std::vector<int> lineWidths;
+    std::vector<LineLayout> lines;
 };
 
 Layout Measure(const std::vector<std::string>& lines, const TextStyle& style, TTF_Font* font) {
@@ -139,10 +228,8 @@ Layout Measure(const std::vector<std::string>& lines, const TextStyle& style, TT
     l.lineSkip = TTF_FontLineSkip(font);
     int maxW = 0;
     for (auto& line : lines) {
-        int w = 0, h = 0;
-        if (!line.empty()) TTF_SizeUTF8(font, line.c_str(), &w, &h);
-        l.lineWidths.push_back(w);
-        maxW = std::max(maxW, w);
+        l.lines.push_back(LayOutLine(font, line));
+        maxW = std::max(maxW, l.lines.back().width);
     }
     if (maxW == 0) return l;
     l.width = maxW + 2 * l.pad + l.shadowX;
@@ -177,7 +264,7 @@ void Blend(Image& img, const Coverage& cov, int ox, int oy, Color color) {
 }
 
 int LineX(const Layout& l, std::size_t i, TextAlign align) {
-    int spare = (l.width - 2 * l.pad - l.shadowX) - l.lineWidths[i];
+    int spare = (l.width - 2 * l.pad - l.shadowX) - l.lines[i].width;
     if (align == TextAlign::Center) return spare / 2;
     if (align == TextAlign::Right) return spare;
     return 0;
@@ -206,10 +293,10 @@ Image RasterizeText(std::string_view utf8, const TextStyle& style) {
     Image img(l.width, l.height);
     // The glyphs of every line, then their outlines: the one font changes its outline between.
     std::vector<Coverage> glyphs(lines.size()), outlines(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) glyphs[i] = RenderLine(font, lines[i]);
+    for (std::size_t i = 0; i < lines.size(); ++i) glyphs[i] = RenderLine(font, l.lines[i], 0);
     TTF_Font* outlined = l.pad > 0 ? Fonts().Get(size, style.bold, l.pad) : nullptr;
     if (outlined)
-        for (std::size_t i = 0; i < lines.size(); ++i) outlines[i] = RenderLine(outlined, lines[i]);
+        for (std::size_t i = 0; i < lines.size(); ++i) outlines[i] = RenderLine(outlined, l.lines[i], l.pad);
     // Where the unshadowed glyphs go: a shadow to the left or up moves them the other way.
     const int baseX = style.shadowOffset.x < 0 ? l.shadowX : 0;
     const int baseY = style.shadowOffset.y < 0 ? l.shadowY : 0;

@@ -32,6 +32,73 @@ TEST(Text, LongerTextRastersWiderNonEmptyPictures) {
     }
 }
 
+// How much ink a picture holds, in alpha summed over its pixels.
+long Ink(const Image& img) {
+    long sum = 0;
+    for (std::size_t i = 3; i < img.rgba.size(); i += 4) sum += img.rgba[i];
+    return sum;
+}
+
+// The leftmost column holding any ink, or -1 for none.
+int FirstInkColumn(const Image& img) {
+    for (int x = 0; x < img.width; ++x)
+        for (int y = 0; y < img.height; ++y)
+            if (img.rgba[(static_cast<std::size_t>(y) * img.width + x) * 4 + 3] > 0) return x;
+    return -1;
+}
+
+// Each glyph of a line is rendered on its own and placed at its pen. One alone at the start of
+// a line comes out as it does after a space, only further left, with all of its ink; the j's
+// hook reaches left of its pen, so the line makes room for it and the picture starts with it.
+TEST(Text, AGlyphStartingALineIsPlacedAsAfterASpace) {
+    const std::vector<TextStyle> styles = {
+        {.sizePixels = 64},
+        {.sizePixels = 64, .bold = true},
+        {.sizePixels = 40, .bold = true, .outlinePixels = 2, .outlineColor = Color::Black()},
+    };
+    for (const char* glyph : {"j", "\u00c5", "\u01fa", "W", "f"}) {
+        for (std::size_t i = 0; i < styles.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << glyph << ", style " << i);
+            Image alone = RasterizeText(glyph, styles[i]);
+            Image afterSpace = RasterizeText(std::string(" ") + glyph, styles[i]);
+            ASSERT_GT(Ink(alone), 0);
+            EXPECT_EQ(Ink(alone), Ink(afterSpace));
+            ASSERT_EQ(alone.height, afterSpace.height);
+            const int shift = FirstInkColumn(afterSpace) - FirstInkColumn(alone);
+            ASSERT_GT(shift, 0);
+            int differing = 0;
+            for (int y = 0; y < alone.height; ++y)
+                for (int x = 0; x < alone.width && x + shift < afterSpace.width; ++x)
+                    differing += alone.At(x, y).a != afterSpace.At(x + shift, y).a;
+            EXPECT_EQ(differing, 0);
+            if (glyph[0] == 'j') {
+                EXPECT_EQ(FirstInkColumn(alone), 0);
+            }
+        }
+    }
+}
+
+// What a layout reads of a text (the game-over screen sets the gem's picture beside its balance)
+// is the same to the pixel in the native build and in the web build, whose SDL_ttf shapes text
+// without HarfBuzz: widths follow the glyphs' own metrics and the font's kerning pairs. These
+// are DejaVu 2.37's under FreeType 2.12 with light hinting, and change only with those.
+TEST(Text, WidthsAreTheSameInEveryBuild) {
+    struct Case {
+        const char* text;
+        float size;
+        bool bold;
+        float width;
+    };
+    for (auto [text, size, bold, width] : {
+             Case{"Gems: 0", 40, true, 184}, {"Gems: 3", 40, true, 184}, {"Gems: 17", 40, true, 212},
+             {"Gems: 1250", 40, true, 268}, {"AVATAR To", 64, false, 328}, {"Best: 128", 42, true, 224},
+             {"Extra life", 36, true, 184}, {"jolly W\u00c5LTZ", 31, false, 180},
+         }) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(MeasureText(text, {.sizePixels = size, .bold = bold}).x, width);
+    }
+}
+
 TEST(Text, EmptyTextIsAnEmptyPicture) {
     EXPECT_TRUE(RasterizeText("", TextStyle{}).Empty());
     EXPECT_EQ(MeasureText("", TextStyle{}).x, 0);
