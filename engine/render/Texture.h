@@ -34,6 +34,16 @@ public:
     // A texture painted only when its pixels are first needed (drawn or read): start-up then pays
     // only for what the first frame shows.
     Texture(std::function<Image()> paint, std::string name) : paint_(std::move(paint)), name_(std::move(name)) {}
+    // A picture of `width` x `height` that the render backend draws into itself (a part of the
+    // overlay kept drawn, OverlayCache): it holds no pixels here, and its pixels are shown crisp
+    // and clamped, texel for pixel.
+    static std::shared_ptr<Texture> Target(int width, int height, std::string name) {
+        auto t = std::make_shared<Texture>(Image(), std::move(name));
+        t->target_ = {width, height};
+        t->repeat = t->smooth = t->mipmaps = false;
+        return t;
+    }
+    bool IsTarget() const { return target_.width > 0; }
 
     // Queues a lazily painted texture for the shared painter threads now, so that its first use
     // finds the pixels ready, waits only for the rest, or paints them itself if no painter has
@@ -115,6 +125,7 @@ private:
         int width = 0, height = 0;
     };
     Size Settle() const {
+        if (target_.width > 0) return target_;
         if (pending_) {
             image_ = pending_->Take();  // unpacked ahead, or empty when a painter packed it
             pending_.reset();
@@ -134,6 +145,7 @@ private:
     mutable std::shared_ptr<const PackedImage> packed_;
     mutable bool placed_ = false;  // its pixels were let go once: uploaded or in the atlas
     mutable Image image_;
+    Size target_;
     std::string name_;
     std::uint64_t version_ = 1;
     std::uint64_t wholeVersion_ = 1;  // the last version whose pixels were replaced whole
