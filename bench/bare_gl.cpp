@@ -11,7 +11,9 @@
 // --textured makes each layer's fragment read its colour from a texture (one fetch, linear
 // filtering, about one texel a pixel, as the overlay's pictures), --opaque F draws the first F
 // layers' worth unblended: together, the floor of that much fill drawn as a screen draws it.
-// Usage: bare_gl [seconds=5] [--triangle | --layers N [--textured] [--opaque F]]
+// --unpaced presents as fast as it can instead of 120 times a second: the most frames per second
+// this GL allows for what is drawn.
+// Usage: bare_gl [seconds=5] [--triangle | --layers N [--textured] [--opaque F]] [--unpaced]
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <sys/resource.h>
@@ -116,11 +118,12 @@ int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;
     const auto launch = Clock::now();
     double seconds = 5.0;
-    bool triangle = false, textured = false;
+    bool triangle = false, textured = false, paced = true;
     double layers = 0, opaque = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--triangle") == 0) triangle = true;
         else if (std::strcmp(argv[i], "--textured") == 0) textured = true;
+        else if (std::strcmp(argv[i], "--unpaced") == 0) paced = false;
         else if (std::strcmp(argv[i], "--layers") == 0 && i + 1 < argc) layers = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--opaque") == 0 && i + 1 < argc) opaque = std::atof(argv[++i]);
         else seconds = std::atof(argv[i]);
@@ -207,7 +210,7 @@ int main(int argc, char** argv) {
             firstPresentMs = std::chrono::duration<double, std::milli>(Clock::now() - launch).count();
         next += interval;
         auto now = Clock::now();
-        if (now < next)
+        if (paced && now < next)
             std::this_thread::sleep_until(next);
         else
             next = now;

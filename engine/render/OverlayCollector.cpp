@@ -288,12 +288,14 @@ void OverlayCollector::EndLayer() {
         cache.opaque.clear();
         cache.blended.clear();
         std::vector<Rect> opaque, shown, cut;
+        // Each pixel in one part: the insides (which overlap, three to a rounded quad) less those
+        // before them, then what else was drawn, each piece less the parts before it.
         for (std::size_t i = 0; i + 5 < part.overlayOccluders.size(); i += 6) {
-            const Rect r = rectAt(part.overlayOccluders, i);
-            opaque.push_back(r);
-            cache.opaque.push_back({r.x0, r.y0, r.x1, r.y1});
+            cut.assign(1, rectAt(part.overlayOccluders, i));
+            for (std::size_t k = 0; k < opaque.size() && !cut.empty(); ++k) Subtract(cut, opaque[k]);
+            opaque.insert(opaque.end(), cut.begin(), cut.end());
         }
-        // What else was drawn, once: each piece less the opaque parts and the pieces before it.
+        for (const Rect& r : opaque) cache.opaque.push_back({r.x0, r.y0, r.x1, r.y1});
         for (std::size_t i = 0; i + 5 < part.overlayVertices.size(); i += 6) {
             cut.assign(1, rectAt(part.overlayVertices, i));
             for (const Rect& o : opaque) Subtract(cut, o);
