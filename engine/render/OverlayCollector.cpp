@@ -239,13 +239,14 @@ bool SameQuads(const std::vector<OverlayCache::Seen>& a, const std::vector<Overl
 }  // namespace
 
 void OverlayCollector::BeginLayer(OverlayCache& cache, Vector2 areaMin, Vector2 areaMax) {
-    if (layer_ || frameNumber_ == 0) return;  // inside another, or no layers kept
+    if (layerDepth_++ > 0 || frameNumber_ == 0) return;  // inside another, or no layers kept
     layer_ = &cache;
     layerArea_ = {std::floor(areaMin.x), std::floor(areaMin.y), std::ceil(areaMax.x), std::ceil(areaMax.y)};
     layerQuads_.clear();
 }
 
 void OverlayCollector::EndLayer() {
+    if (layerDepth_ > 0 && --layerDepth_ > 0) return;  // the end of one inside another
     if (!layer_) return;
     OverlayCache& cache = *layer_;
     layer_ = nullptr;

@@ -100,6 +100,7 @@ private:
     bool coversScreen_ = false;
     std::uint64_t frameNumber_;
     OverlayCache* layer_ = nullptr;  // the layer being drawn, if any
+    int layerDepth_ = 0;             // layers begun and not ended, the outer one included
     Rect layerArea_{};
     std::vector<OverlayCache::Seen> layerQuads_;
     // The opaque parts of kept pictures shown, six vertices each, in order, with their pictures.

@@ -20,17 +20,21 @@ using namespace engine;
 class Screen final : public OverlayProvider {
 public:
     std::vector<Quad2D> below, layer;
-    OverlayCache cache;
+    OverlayCache cache, inner;
     Vector2 areaMin{40, 100}, areaMax{500, 820};
     bool drawn = true;
+    bool nested = false;  // the second and third quads in a layer of their own inside
     void DrawOverlay(Overlay2D& overlay) override {
         if (!drawn) return;
         for (const Quad2D& q : below) overlay.DrawQuad(q);
         overlay.BeginLayer(cache, areaMin, areaMax);
-        for (Quad2D q : layer) {
+        for (std::size_t i = 0; i < layer.size(); ++i) {
+            if (nested && i == 1) overlay.BeginLayer(inner, areaMin, areaMax);
+            Quad2D q = layer[i];
             q.clipMin = areaMin;
             q.clipMax = areaMax;
             overlay.DrawQuad(q);
+            if (nested && i == 2) overlay.EndLayer();
         }
         overlay.EndLayer();
     }
@@ -97,6 +101,17 @@ TEST(OverlayCache, IsDrawnAgainOnlyOnceItsQuadsHaveChangedAndStoodStill) {
         EXPECT_EQ(k.Frame(), std::pair(false, true));
         EXPECT_EQ(k.screen.cache.redraws, 2);
     }
+}
+
+TEST(OverlayCache, ALayerInsideAnotherIsPartOfTheOuterOne) {
+    Kept k;
+    k.screen.nested = true;
+    EXPECT_EQ(k.Frame(), std::pair(false, false));
+    EXPECT_EQ(k.Frame(), std::pair(true, true));
+    EXPECT_EQ(k.Frame(), std::pair(false, true));
+    EXPECT_EQ(k.screen.cache.held.size(), k.screen.layer.size()) << "the quads after the inner layer's end";
+    EXPECT_EQ(k.screen.inner.redraws, 0);
+    EXPECT_TRUE(k.screen.inner.last.empty());
 }
 
 TEST(OverlayCache, ChangedAndBackAgainShowsThePictureHeldWithoutDrawingIt) {
