@@ -289,20 +289,35 @@ void OverlayCollector::EndLayer() {
         cache.opaque.clear();
         cache.blended.clear();
         std::vector<Rect> opaque, shown, cut;
-        // Each pixel in one part: the insides (which overlap, three to a rounded quad) less those
-        // before them, then what else was drawn, each piece less the parts before it.
+        // Each pixel in one part, the parts on the screen's blocks (a part cut off their lines
+        // costs the rasteriser the whole blocks along its edges): the insides (which overlap,
+        // three to a rounded quad) on whole blocks, less those before them; then what else was
+        // drawn, out to whole blocks (the picture is clear beyond what was drawn, and a clear
+        // texel shown changes nothing), less the parts before it. Parts side by side are joined.
+        auto onBlocks = [&](Rect r, bool out) {
+            auto at = [&](float v, float origin, bool up) {
+                return (up ? std::ceil((v + origin) / kBlock) : std::floor((v + origin) / kBlock)) * kBlock - origin;
+            };
+            r = {at(r.x0, a.x0, !out), at(r.y0, a.y0, !out), at(r.x1, a.x0, out), at(r.y1, a.y0, out)};
+            return Rect{std::max(r.x0, 0.0f), std::max(r.y0, 0.0f), std::min(r.x1, static_cast<float>(width)),
+                        std::min(r.y1, static_cast<float>(height))};
+        };
         for (std::size_t i = 0; i + 5 < part.overlayOccluders.size(); i += 6) {
-            cut.assign(1, rectAt(part.overlayOccluders, i));
+            const Rect r = onBlocks(rectAt(part.overlayOccluders, i), false);
+            if (r.x1 - r.x0 < kThinnest || r.y1 - r.y0 < kThinnest) continue;
+            cut.assign(1, r);
             for (std::size_t k = 0; k < opaque.size() && !cut.empty(); ++k) Subtract(cut, opaque[k]);
             opaque.insert(opaque.end(), cut.begin(), cut.end());
         }
+        Join(opaque);
         for (const Rect& r : opaque) cache.opaque.push_back({r.x0, r.y0, r.x1, r.y1});
         for (std::size_t i = 0; i + 5 < part.overlayVertices.size(); i += 6) {
-            cut.assign(1, rectAt(part.overlayVertices, i));
+            cut.assign(1, onBlocks(rectAt(part.overlayVertices, i), true));
             for (const Rect& o : opaque) Subtract(cut, o);
             for (std::size_t k = 0; k < shown.size() && !cut.empty(); ++k) Subtract(cut, shown[k]);
             shown.insert(shown.end(), cut.begin(), cut.end());
         }
+        Join(shown);
         for (const Rect& r : shown) cache.blended.push_back({r.x0, r.y0, r.x1, r.y1});
         frame_.overlayLayerDraws.push_back(
             {cache.picture.get(), std::move(part.overlayVertices), std::move(part.overlayBatches)});
@@ -311,6 +326,24 @@ void OverlayCollector::EndLayer() {
     }
     cache.heldFrame = frameNumber_;
     ShowPicture(cache, {a.x0, a.y0});
+}
+
+void OverlayCollector::Join(std::vector<Rect>& rects) {
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (std::size_t i = 0; i < rects.size(); ++i)
+            for (std::size_t k = i + 1; k < rects.size(); ++k) {
+                Rect& r = rects[i];
+                const Rect& o = rects[k];
+                const bool column = r.x0 == o.x0 && r.x1 == o.x1 && (r.y1 == o.y0 || o.y1 == r.y0);
+                const bool row = r.y0 == o.y0 && r.y1 == o.y1 && (r.x1 == o.x0 || o.x1 == r.x0);
+                if (!column && !row) continue;
+                r = {std::min(r.x0, o.x0), std::min(r.y0, o.y0), std::max(r.x1, o.x1), std::max(r.y1, o.y1)};
+                rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(k));
+                joined = true;
+                --k;
+            }
+    }
 }
 
 void OverlayCollector::ShowPicture(const OverlayCache& cache, Vector2 origin) {

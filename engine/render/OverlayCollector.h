@@ -78,6 +78,8 @@ private:
     void LayFlat(std::size_t quad, const Rect& part);
     // Cuts `o` out of `rects`.
     void Subtract(std::vector<Rect>& rects, const Rect& o);
+    // Joins rectangles side by side that make one (the same span along their shared edge).
+    static void Join(std::vector<Rect>& rects);
     void Emit(const Pending& p, const Rect& piece, Color color, float depth);
     // The part of an untextured quad at full alpha that the overlay's shader draws at full alpha:
     // all of a square-cornered quad; of a rounded one, a pixel in from its soft edge, the cross

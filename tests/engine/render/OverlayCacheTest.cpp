@@ -58,7 +58,7 @@ struct Kept {
     Kept() {
         icon->repeat = false;
         screen.below.push_back(QuadAt({20, 60}, {500, 800}, {0.1f, 0.12f, 0.22f, 0.94f}, nullptr, 36));
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < 9; ++i) {
             const Vector2 at{50.0f + (i % 3) * 152, 500.0f - (i / 3) * 184};
             screen.layer.push_back(QuadAt(at, {140, 172}, {0.22f, 0.27f, 0.43f, 1}, nullptr, 24));
             screen.layer.push_back(QuadAt(at + Vector2{6, 40}, {128, 128}, Color::White(), icon.get()));
@@ -137,8 +137,9 @@ TEST(OverlayCache, APictureNotShownForAWhileIsDrawnAgain) {
     EXPECT_EQ(k.Frame(), std::pair(true, true));
 }
 
-// The parts shown cover what the quads drew, each pixel once, and no more; the opaque ones lie
-// inside the opaque panels, are the occluders' first batch and cut the card under them.
+// The parts shown cover what the quads drew, each pixel once, on the rasteriser's blocks of four
+// pixels; the opaque ones lie inside the opaque panels, are the occluders' first batch and cut the
+// card under them.
 TEST(OverlayCache, ItsPartsCoverWhatItsQuadsDrewOpaqueInsideThePanels) {
     Kept k;
     k.Frame();
@@ -149,19 +150,39 @@ TEST(OverlayCache, ItsPartsCoverWhatItsQuadsDrewOpaqueInsideThePanels) {
         for (const auto& p : parts) a += (p.x1 - p.x0) * (p.y1 - p.y0);
         return a;
     };
-    // The layer's own pixels: its six panels (the icons lie inside them).
-    const float panels = 6 * 140 * 172.0f;
-    EXPECT_FLOAT_EQ(area(cache.opaque) + area(cache.blended), panels) << "not each pixel of the panels once";
-    EXPECT_GT(area(cache.opaque), 0.9f * panels) << "the panels' insides are not opaque";
+    // The layer's own pixels: its nine panels (the icons lie inside them), each in one part, the
+    // parts apart from each other; the opaque ones inside the panels, most of them.
+    std::vector<OverlayCache::Part> parts = cache.opaque;
+    parts.insert(parts.end(), cache.blended.begin(), cache.blended.end());
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        for (std::size_t j = i + 1; j < parts.size(); ++j) {
+            const auto &p = parts[i], &o = parts[j];
+            EXPECT_FALSE(p.x0 < o.x1 && o.x0 < p.x1 && p.y0 < o.y1 && o.y0 < p.y1)
+                << "parts " << i << " and " << j << " overlap";
+        }
+    const float panels = 9 * 140 * 172.0f;
+    for (int i = 0; i < 18; i += 2) {
+        const Quad2D& panel = k.screen.layer[static_cast<std::size_t>(i)];
+        for (float y = panel.min.y + 0.5f; y < panel.max.y; y += 3)
+            for (float x = panel.min.x + 0.5f; x < panel.max.x; x += 3) {
+                int in = 0;
+                for (const auto& p : parts) in += x - 40 > p.x0 && x - 40 < p.x1 && y - 100 > p.y0 && y - 100 < p.y1;
+                ASSERT_EQ(in, 1) << "the pixel at " << x << ", " << y << " is not in one part";
+            }
+    }
+    EXPECT_GT(area(cache.opaque), 0.8f * panels) << "the panels' insides are not opaque";
+    EXPECT_LT(area(cache.blended), 0.2f * panels) << "more is blended than the panels' edges and what is outside them";
     for (const auto& p : cache.opaque) {
         SCOPED_TRACE(testing::Message() << "opaque part at " << p.x0 << ", " << p.y0);
         bool inside = false;
-        for (int i = 0; i < 12; i += 2) {  // into the screen's pixels, then against each panel
+        for (int i = 0; i < 18; i += 2) {  // into the screen's pixels, then against each panel
             const Quad2D& panel = k.screen.layer[static_cast<std::size_t>(i)];
             inside = inside || (p.x0 + 40 >= panel.min.x && p.x1 + 40 <= panel.max.x && p.y0 + 100 >= panel.min.y &&
                                 p.y1 + 100 <= panel.max.y);
         }
         EXPECT_TRUE(inside);
+        EXPECT_EQ(std::fmod(p.x0 + 40, 4.0f), 0) << "off the rasteriser's blocks";
+        EXPECT_EQ(std::fmod(p.y1 + 100, 4.0f), 0) << "off the rasteriser's blocks";
     }
     const RenderFrame& f = k.renderer.LastFrame();
     ASSERT_FALSE(f.overlayLayerOccluderBatches.empty());

@@ -322,7 +322,9 @@ TEST_F(WindowSmoke, ALayerShownFromItsKeptPictureLooksAsItsQuadsDrawnOverWhatIsU
         const engine::Image kept = DrawFrame(engine, renderer);
         const engine::RenderFrame& f = renderer.LastFrame();
         EXPECT_EQ(f.overlayLayerDraws.size(), expected.drawsOfThePicture);
-        EXPECT_EQ(!f.overlayLayerOccluderBatches.empty(), expected.shownFromIt);
+        bool shown = false;
+        for (const engine::OverlayBatch& b : f.overlayBatches) shown = shown || b.texture == screen.cache.picture.get();
+        EXPECT_EQ(shown && screen.cache.picture, expected.shownFromIt);
         ASSERT_EQ(kept.rgba.size(), direct.rgba.size());
         int worst = 0;
         std::size_t at = 0;
