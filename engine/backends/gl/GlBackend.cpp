@@ -143,9 +143,9 @@ void main() {
     if (vRadius > 0.0) {
         // Signed distance to the rounded rectangle, one pixel of soft edge (the overlay is drawn
         // over the whole window, so a pixel's window position is its position in the overlay).
-        // Drawing into a kept picture the position comes from the vertices: software GL's
-        // gl_FragCoord there was found to run down from the window's top, not up from the picture's
-        // bottom.
+        // Drawing into a kept picture the position comes from the vertices: there software GL's
+        // gl_FragCoord was found not to be the picture's own pixel (the corners came out as if
+        // measured from the window's top).
 #ifdef PICTURE
         vec2 q = abs(vPixel - vCentre) - vHalfSize + vec2(vRadius);
 #else
