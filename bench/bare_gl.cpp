@@ -6,7 +6,14 @@
 // the floor of what any shaded drawing costs on this GL (compiling, JIT, driver memory).
 // With --layers N it blends N translucent quads over the whole window each frame instead: the
 // floor of a full-window layer (a dark panel, a fade, the sky behind the picture) on this GL.
-// Usage: bare_gl [seconds=5] [--triangle | --layers N]
+// N may have a fraction: the last quad then covers that share of the window's height, so that
+// "--layers 2.32" shades as many pixels as a screen that shades its pixels 2.32 times on average.
+// --textured makes each layer's fragment read its colour from a texture (one fetch, linear
+// filtering, about one texel a pixel, as the overlay's pictures), --opaque F draws the first F
+// layers' worth unblended: together, the floor of that much fill drawn as a screen draws it.
+// --unpaced presents as fast as it can instead of 120 times a second: the most frames per second
+// this GL allows for what is drawn.
+// Usage: bare_gl [seconds=5] [--triangle | --layers N [--textured] [--opaque F]] [--unpaced]
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <sys/resource.h>
@@ -17,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace {
 double CpuSeconds() {
@@ -36,10 +44,47 @@ const char* kLayerFs = R"(#version 330 core
 out vec4 fragColor;
 void main() { fragColor = vec4(0.0, 0.0, 0.0, 0.05); }
 )";
+const char* kTexturedVs = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+out vec2 vUv;
+void main() {
+    vUv = aPosition * vec2(540.0 / 512.0, 960.0 / 512.0) * 0.5 + 0.5;
+    gl_Position = vec4(aPosition, 0.0, 1.0);
+}
+)";
+const char* kTexturedFs = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = texture(uTexture, vUv) * vec4(1.0, 1.0, 1.0, 0.05); }
+)";
+
+// A 512 x 512 picture of soft stripes, wrapping: every fetch reads texels that differ.
+GLuint MakeTexture() {
+    constexpr int kSize = 512;
+    std::vector<unsigned char> px(static_cast<std::size_t>(kSize) * kSize * 4);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            unsigned char* p = &px[(static_cast<std::size_t>(y) * kSize + x) * 4];
+            p[0] = static_cast<unsigned char>(x * 7 + y);
+            p[1] = static_cast<unsigned char>(y * 5);
+            p[2] = static_cast<unsigned char>((x ^ y) & 0xFF);
+            p[3] = 255;
+        }
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    return t;
+}
 
 // One triangle a tenth of the window across, or (layer) two covering the whole window, with
 // its program: the vertex array stays bound.
-GLuint MakeShape(bool layer) {
+GLuint MakeShape(bool layer, bool textured = false) {
     auto compile = [](GLenum type, const char* src) {
         GLuint s = glCreateShader(type);
         glShaderSource(s, 1, &src, nullptr);
@@ -47,7 +92,8 @@ GLuint MakeShape(bool layer) {
         return s;
     };
     GLuint program = glCreateProgram();
-    GLuint vs = compile(GL_VERTEX_SHADER, kVs), fs = compile(GL_FRAGMENT_SHADER, layer ? kLayerFs : kFs);
+    GLuint vs = compile(GL_VERTEX_SHADER, textured ? kTexturedVs : kVs),
+           fs = compile(GL_FRAGMENT_SHADER, textured ? kTexturedFs : layer ? kLayerFs : kFs);
     glAttachShader(program, vs);
     glAttachShader(program, fs);
     glLinkProgram(program);
@@ -72,13 +118,17 @@ int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;
     const auto launch = Clock::now();
     double seconds = 5.0;
-    bool triangle = false;
-    int layers = 0;
+    bool triangle = false, textured = false, paced = true;
+    double layers = 0, opaque = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--triangle") == 0) triangle = true;
-        else if (std::strcmp(argv[i], "--layers") == 0 && i + 1 < argc) layers = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--textured") == 0) textured = true;
+        else if (std::strcmp(argv[i], "--unpaced") == 0) paced = false;
+        else if (std::strcmp(argv[i], "--layers") == 0 && i + 1 < argc) layers = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--opaque") == 0 && i + 1 < argc) opaque = std::atof(argv[++i]);
         else seconds = std::atof(argv[i]);
     }
+    opaque = std::clamp(opaque, 0.0, layers);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return 1;
@@ -96,11 +146,25 @@ int main(int argc, char** argv) {
         return 1;
     }
     SDL_GL_SetSwapInterval(0);
-    const GLuint program = layers > 0 ? MakeShape(true) : triangle ? MakeShape(false) : 0;
+    const GLuint program = layers > 0 ? MakeShape(true, textured) : triangle ? MakeShape(false) : 0;
     if (layers > 0) {
-        glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        if (textured) glBindTexture(GL_TEXTURE_2D, MakeTexture());
     }
+    // The window's quad over the band of its height from `from` to `to` (shares, from the bottom),
+    // kept to the band by the scissor.
+    auto drawBand = [&](double from, double to, bool blended) {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        const int y0 = static_cast<int>(from * h + 0.5), y1 = static_cast<int>(to * h + 0.5);
+        if (y1 <= y0) return;
+        if (blended) glEnable(GL_BLEND);
+        else glDisable(GL_BLEND);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, y0, w, y1 - y0);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glDisable(GL_SCISSOR_TEST);
+    };
     const auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 120));
     auto next = Clock::now();
     double firstPresentMs = -1;
@@ -121,9 +185,16 @@ int main(int argc, char** argv) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (program) {
             glUseProgram(program);
-            if (layers > 0)
-                for (int i = 0; i < layers; ++i) glDrawArrays(GL_TRIANGLES, 0, 6);
-            else
+            if (layers > 0) {
+                // Layer by layer, the opaque share first (as a screen's opaque panels go first);
+                // a layer the opaque share ends in is opaque below that point, blended above.
+                for (double at = 0; at < layers - 1e-6; at += 1) {
+                    const double layer = std::min(layers - at, 1.0);
+                    const double o = std::clamp(opaque - at, 0.0, layer);
+                    drawBand(0, o, false);
+                    drawBand(o, layer, true);
+                }
+            } else
                 glDrawArrays(GL_TRIANGLES, 0, 3);
         }
         SDL_GL_SwapWindow(window);
@@ -139,7 +210,7 @@ int main(int argc, char** argv) {
             firstPresentMs = std::chrono::duration<double, std::milli>(Clock::now() - launch).count();
         next += interval;
         auto now = Clock::now();
-        if (now < next)
+        if (paced && now < next)
             std::this_thread::sleep_until(next);
         else
             next = now;

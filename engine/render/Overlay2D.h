@@ -22,10 +22,18 @@ struct Quad2D {
     Vector2 clipMax{-1, -1};
 };
 
+struct OverlayCache;
+
 class Overlay2D {
 public:
     virtual ~Overlay2D() = default;
     virtual void DrawQuad(const Quad2D& quad) = 0;
+    // The quads drawn from here to EndLayer make up one part of the overlay that shows nothing
+    // outside `areaMin`..`areaMax` (pixels): the overlay may keep them drawn in `cache`'s picture
+    // and show that while they stay the same (OverlayCache). By default they are drawn as they
+    // come. A layer begun inside another belongs to the outer one.
+    virtual void BeginLayer(OverlayCache& /*cache*/, Vector2 /*areaMin*/, Vector2 /*areaMax*/) {}
+    virtual void EndLayer() {}
 };
 
 // Anything that draws into the overlay each frame (the UI). Registered with the renderer.

@@ -39,6 +39,10 @@ bool Empty(const Rect& r) {
 }  // namespace
 
 void OverlayCollector::DrawQuad(const Quad2D& quad) {
+    if (layer_) {
+        layerQuads_.push_back({quad, quad.texture ? quad.texture->Id() : 0, quad.texture ? quad.texture->Version() : 0});
+        return;
+    }
     if (quad.max.x <= quad.min.x || quad.max.y <= quad.min.y || quad.color.a <= 0) return;
     Rect drawn{quad.min.x, quad.min.y, quad.max.x, quad.max.y};
     if (quad.clipMax.x >= quad.clipMin.x && quad.clipMax.y >= quad.clipMin.y) {
@@ -114,12 +118,23 @@ bool OverlayCollector::Finish(float worthPixels) {
     auto depth = [count](float number) { return (count - 1 - number) / count; };
     auto& occluders = frame_.overlayOccluders;
     occluders.clear();
-    if (insides_ && insidesArea_ >= worthPixels)
+    if (insides_ && insidesArea_ >= worthPixels) {
         for (std::size_t i = insides_->size(); i >= 6; i -= 6)  // the last quad's first
             for (std::size_t k = i - 6; k < i; ++k) {
                 occluders.push_back((*insides_)[k]);
                 occluders.back().depth = depth(occluders.back().depth);
             }
+        auto& batches = frame_.overlayLayerOccluderBatches;
+        for (std::size_t i = pictures_.size(); i-- > 0;) {  // the last part's first
+            if (batches.empty() || batches.back().texture != pictures_[i])
+                batches.push_back({pictures_[i], static_cast<std::uint32_t>(frame_.overlayLayerOccluders.size()), 0, true});
+            for (std::size_t k = i * 6; k < i * 6 + 6; ++k) {
+                frame_.overlayLayerOccluders.push_back(pictureInsides_[k]);
+                frame_.overlayLayerOccluders.back().depth = depth(pictureInsides_[k].depth);
+            }
+            batches.back().vertexCount += 6;
+        }
+    }
     // From the last quad back: each keeps what no later opaque quad covers (a plain quad at full
     // opacity replaces every pixel of its flat part).
     const std::size_t n = pending_.size();
@@ -136,6 +151,8 @@ bool OverlayCollector::Finish(float worthPixels) {
         if (atlas_ && p.quad.color.a >= 1)
             occluders_.insert(occluders_.end(), flats_.begin() + static_cast<std::ptrdiff_t>(p.flatFirst),
                               flats_.begin() + static_cast<std::ptrdiff_t>(p.flatFirst + p.flatCount));
+        if (p.opaque)
+            if (Rect r = OnBlocks(p.drawn); !Empty(r)) occluders_.push_back(r);
     }
     // Then in drawing order, a flat part of a plain quad laid straight over the flat part of
     // another (nothing drawn between them there) becomes one layer of their blended colour: the
@@ -196,7 +213,172 @@ bool OverlayCollector::Finish(float worthPixels) {
         Emit(pending_[piece->quad], piece->rect, piece->color, depth(static_cast<float>(piece->quad)));
     pending_.clear();
     flats_.clear();
+    pictureInsides_.clear();
+    pictures_.clear();
     return coversScreen_;
+}
+
+namespace {
+
+bool SameQuad(const Quad2D& a, const Quad2D& b) {
+    auto same = [](Vector2 u, Vector2 v) { return u.x == v.x && u.y == v.y; };
+    return same(a.min, b.min) && same(a.max, b.max) && a.color == b.color && a.texture == b.texture &&
+           same(a.uvMin, b.uvMin) && same(a.uvMax, b.uvMax) && a.cornerRadius == b.cornerRadius &&
+           same(a.clipMin, b.clipMin) && same(a.clipMax, b.clipMax);
+}
+
+bool SameQuads(const std::vector<OverlayCache::Seen>& a, const std::vector<OverlayCache::Seen>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!SameQuad(a[i].quad, b[i].quad) || a[i].textureId != b[i].textureId ||
+            a[i].textureVersion != b[i].textureVersion)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+void OverlayCollector::BeginLayer(OverlayCache& cache, Vector2 areaMin, Vector2 areaMax) {
+    if (layerDepth_++ > 0 || frameNumber_ == 0) return;  // inside another, or no layers kept
+    layer_ = &cache;
+    layerArea_ = {std::floor(areaMin.x), std::floor(areaMin.y), std::ceil(areaMax.x), std::ceil(areaMax.y)};
+    layerQuads_.clear();
+}
+
+void OverlayCollector::EndLayer() {
+    if (layerDepth_ > 0 && --layerDepth_ > 0) return;  // the end of one inside another
+    if (!layer_) return;
+    OverlayCache& cache = *layer_;
+    layer_ = nullptr;
+    const bool steady = cache.lastFrame + 1 == frameNumber_ && SameQuads(cache.last, layerQuads_);
+    cache.last.swap(layerQuads_);
+    cache.lastFrame = frameNumber_;
+    const Rect& a = layerArea_;
+    const int width = static_cast<int>(a.x1 - a.x0), height = static_cast<int>(a.y1 - a.y0);
+    const bool usable = width > 0 && height > 0 && width <= kMostLayerPixels && height <= kMostLayerPixels;
+    const bool held = usable && cache.picture && cache.heldFrame + kHeldFrames >= frameNumber_ &&
+                      cache.picture->Width() == width && cache.picture->Height() == height &&
+                      SameQuads(cache.held, cache.last);
+    if (!held && !(usable && steady)) {
+        // Changing: drawn as it comes.
+        for (const OverlayCache::Seen& seen : cache.last) DrawQuad(seen.quad);
+        return;
+    }
+    if (!held) {
+        // Stood still since the last frame: drawn again into the picture, in its own pixels, and
+        // the picture's parts found: opaque where an untextured quad at full alpha lies (the
+        // insides the collector finds for its occluders), and the rest of what the quads drew.
+        if (!cache.picture || cache.picture->Width() != width || cache.picture->Height() != height)
+            cache.picture = Texture::Target(width, height, "overlay layer");
+        RenderFrame part;
+        std::vector<OverlayVertex> insides;
+        OverlayCollector collector(part, atlas_, true, {static_cast<float>(width), static_cast<float>(height)}, &insides);
+        const Vector2 shift{-a.x0, -a.y0};
+        for (const OverlayCache::Seen& seen : cache.last) {
+            Quad2D q = seen.quad;
+            q.min = q.min + shift;
+            q.max = q.max + shift;
+            q.clipMin = q.clipMin + shift;
+            q.clipMax = q.clipMax + shift;
+            collector.DrawQuad(q);
+        }
+        collector.Finish();
+        auto rectAt = [](const std::vector<OverlayVertex>& v, std::size_t i) {
+            return Rect{v[i].position[0], v[i].position[1], v[i + 2].position[0], v[i + 2].position[1]};
+        };
+        cache.opaque.clear();
+        cache.blended.clear();
+        std::vector<Rect> opaque, shown, cut;
+        // Each pixel in one part, the parts on the screen's blocks (a part cut off their lines
+        // costs the rasteriser the whole blocks along its edges): the insides (which overlap,
+        // three to a rounded quad) on whole blocks, less those before them; then what else was
+        // drawn, out to whole blocks (the picture is clear beyond what was drawn, and a clear
+        // texel shown changes nothing), less the parts before it. Parts side by side are joined.
+        auto onBlocks = [&](Rect r, bool out) {
+            auto at = [&](float v, float origin, bool up) {
+                return (up ? std::ceil((v + origin) / kBlock) : std::floor((v + origin) / kBlock)) * kBlock - origin;
+            };
+            r = {at(r.x0, a.x0, !out), at(r.y0, a.y0, !out), at(r.x1, a.x0, out), at(r.y1, a.y0, out)};
+            return Rect{std::max(r.x0, 0.0f), std::max(r.y0, 0.0f), std::min(r.x1, static_cast<float>(width)),
+                        std::min(r.y1, static_cast<float>(height))};
+        };
+        for (std::size_t i = 0; i + 5 < part.overlayOccluders.size(); i += 6) {
+            const Rect r = onBlocks(rectAt(part.overlayOccluders, i), false);
+            if (r.x1 - r.x0 < kThinnest || r.y1 - r.y0 < kThinnest) continue;
+            cut.assign(1, r);
+            for (std::size_t k = 0; k < opaque.size() && !cut.empty(); ++k) Subtract(cut, opaque[k]);
+            opaque.insert(opaque.end(), cut.begin(), cut.end());
+        }
+        Join(opaque);
+        for (const Rect& r : opaque) cache.opaque.push_back({r.x0, r.y0, r.x1, r.y1});
+        for (std::size_t i = 0; i + 5 < part.overlayVertices.size(); i += 6) {
+            cut.assign(1, onBlocks(rectAt(part.overlayVertices, i), true));
+            for (const Rect& o : opaque) Subtract(cut, o);
+            for (std::size_t k = 0; k < shown.size() && !cut.empty(); ++k) Subtract(cut, shown[k]);
+            shown.insert(shown.end(), cut.begin(), cut.end());
+        }
+        Join(shown);
+        for (const Rect& r : shown) cache.blended.push_back({r.x0, r.y0, r.x1, r.y1});
+        frame_.overlayLayerDraws.push_back(
+            {cache.picture.get(), std::move(part.overlayVertices), std::move(part.overlayBatches)});
+        cache.held = cache.last;
+        ++cache.redraws;
+    }
+    cache.heldFrame = frameNumber_;
+    ShowPicture(cache, {a.x0, a.y0});
+}
+
+void OverlayCollector::Join(std::vector<Rect>& rects) {
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (std::size_t i = 0; i < rects.size(); ++i)
+            for (std::size_t k = i + 1; k < rects.size(); ++k) {
+                Rect& r = rects[i];
+                const Rect& o = rects[k];
+                const bool column = r.x0 == o.x0 && r.x1 == o.x1 && (r.y1 == o.y0 || o.y1 == r.y0);
+                const bool row = r.y0 == o.y0 && r.y1 == o.y1 && (r.x1 == o.x0 || o.x1 == r.x0);
+                if (!column && !row) continue;
+                r = {std::min(r.x0, o.x0), std::min(r.y0, o.y0), std::max(r.x1, o.x1), std::max(r.y1, o.y1)};
+                rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(k));
+                joined = true;
+                --k;
+            }
+    }
+}
+
+void OverlayCollector::ShowPicture(const OverlayCache& cache, Vector2 origin) {
+    const Texture* picture = cache.picture.get();
+    const float w = static_cast<float>(picture->Width()), h = static_cast<float>(picture->Height());
+    auto show = [&](const OverlayCache::Part& part, bool opaque) {
+        Quad2D q;
+        q.min = {origin.x + part.x0, origin.y + part.y0};
+        q.max = {origin.x + part.x1, origin.y + part.y1};
+        q.texture = picture;
+        q.uvMin = {part.x0 / w, part.y0 / h};
+        q.uvMax = {part.x1 / w, part.y1 / h};
+        Pending p{q, {q.min.x, q.min.y, q.max.x, q.max.y}, 0, flats_.size(), 0};
+        p.picture = true;
+        p.opaque = opaque;
+        if (opaque && occluders_on_) {
+            const float number = static_cast<float>(pending_.size());
+            insidesArea_ += (q.max.x - q.min.x) * (q.max.y - q.min.y);
+            coversScreen_ = coversScreen_ || (q.min.x <= 0 && q.min.y <= 0 && q.max.x >= screen_.x && q.max.y >= screen_.y);
+            for (auto [x, y] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}}) {
+                OverlayVertex v{};
+                v.position[0] = x ? q.max.x : q.min.x;
+                v.position[1] = y ? q.max.y : q.min.y;
+                v.uv[0] = x ? q.uvMax.x : q.uvMin.x;
+                v.uv[1] = y ? q.uvMax.y : q.uvMin.y;
+                v.color[0] = v.color[1] = v.color[2] = v.color[3] = 1;
+                v.depth = number;
+                pictureInsides_.push_back(v);
+            }
+            pictures_.push_back(picture);
+        }
+        pending_.push_back(p);
+    };
+    for (const OverlayCache::Part& part : cache.opaque) show(part, true);
+    for (const OverlayCache::Part& part : cache.blended) show(part, false);
 }
 
 void OverlayCollector::LayFlat(std::size_t quad, const Rect& part) {
@@ -256,9 +438,10 @@ void OverlayCollector::Subtract(std::vector<Rect>& rects, const Rect& o) {
 void OverlayCollector::Emit(const Pending& p, const Rect& piece, Color color, float depth) {
     const Quad2D& q = p.quad;
     auto& batches = frame_.overlayBatches;
-    if (batches.empty() || batches.back().texture != q.texture) {
+    if (batches.empty() || batches.back().texture != q.texture || batches.back().premultiplied != p.picture) {
         OverlayBatch b;
         b.texture = q.texture;
+        b.premultiplied = p.picture;
         b.firstVertex = static_cast<std::uint32_t>(frame_.overlayVertices.size());
         batches.push_back(b);
     }

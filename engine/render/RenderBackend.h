@@ -66,6 +66,16 @@ struct OverlayBatch {
     const Texture* texture = nullptr;
     std::uint32_t firstVertex = 0;
     std::uint32_t vertexCount = 0;
+    // The texture's colours are already times their alpha (a kept picture of a layer, OverlayCache).
+    bool premultiplied = false;
+};
+
+// A part of the overlay kept drawn (OverlayCache) to draw again into its picture before the frame:
+// cleared to nothing, then its quads laid on in their batches, in the picture's own pixels.
+struct OverlayLayerDraw {
+    const Texture* picture = nullptr;
+    std::vector<OverlayVertex> vertices;
+    std::vector<OverlayBatch> batches;
 };
 
 struct RenderFrame {
@@ -93,12 +103,21 @@ struct RenderFrame {
     // there, and the quads' own drawing later leaves these pixels as they are. Empty when they
     // cover too little of the screen to be worth their draw call.
     std::vector<OverlayVertex> overlayOccluders;
+    // The opaque parts of the kept pictures of overlay parts (OverlayCache) shown this frame:
+    // like the occluders, and drawn just before them, they hide what lies under them; in batches
+    // of one picture each, front to back.
+    std::vector<OverlayVertex> overlayLayerOccluders;
+    std::vector<OverlayBatch> overlayLayerOccluderBatches;
+    // The kept pictures drawn again before this frame.
+    std::vector<OverlayLayerDraw> overlayLayerDraws;
     // The overlay quads the vertices were cut from: each has a depth of its own, the pieces of
     // one quad share it.
     std::size_t overlayQuads = 0;
 
     int DrawCalls() const {
-        return static_cast<int>(items.size() + overlayBatches.size() + (overlayOccluders.empty() ? 0 : 1));
+        std::size_t layers = overlayLayerOccluderBatches.size();
+        for (const OverlayLayerDraw& d : overlayLayerDraws) layers += d.batches.size();
+        return static_cast<int>(items.size() + overlayBatches.size() + (overlayOccluders.empty() ? 0 : 1) + layers);
     }
 };
 

@@ -217,6 +217,9 @@ void Renderer::Render(float interpolation) {
     frame_.overlayVertices.clear();
     frame_.overlayBatches.clear();
     frame_.overlayOccluders.clear();
+    frame_.overlayLayerOccluders.clear();
+    frame_.overlayLayerOccluderBatches.clear();
+    frame_.overlayLayerDraws.clear();
     frame_.overlayQuads = 0;
     Vector2 screen = ScreenSize();
     frame_.screenWidth = static_cast<int>(screen.x);
@@ -490,7 +493,9 @@ void Renderer::CollectOverlay(const Camera* camera, Vector2 screen) {
         for (std::size_t j = i; j > 0 && overlays_[j]->OverlayOrder() < overlays_[j - 1]->OverlayOrder(); --j)
             std::swap(overlays_[j], overlays_[j - 1]);
     if (useAtlas_) atlas_.BeginFrame();
-    OverlayCollector collector(frame_, useAtlas_ ? &atlas_ : nullptr, useOccluders_, screen, &overlayInsides_);
+    ++overlayFrames_;
+    OverlayCollector collector(frame_, useAtlas_ ? &atlas_ : nullptr, useOccluders_, screen, &overlayInsides_,
+                               useAtlas_ && keepLayers_ ? overlayFrames_ : 0);
     if (camera && camera->besideShade.a > 0) {
         PixelRect p = camera->ViewportFor(screen);
         if (p.width < screen.x) {

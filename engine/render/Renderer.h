@@ -4,6 +4,7 @@
 // Components register themselves here when switched on; the renderer owns none of them.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -73,6 +74,10 @@ public:
     // quads below) from being shaded there (RenderFrame::overlayOccluders); on by default, off
     // for comparisons. The picture is the same either way.
     void SetOverlayOccluders(bool on) { useOccluders_ = on; }
+    // The overlay's layers (a scroll view's content) are kept drawn in pictures of their own and
+    // shown from there while they stand still (OverlayCache); on by default, off for comparisons
+    // (with the atlas off too). The picture is the same either way.
+    void SetOverlayLayersKept(bool on) { keepLayers_ = on; }
 
     // World items that look the same are drawn in one call (on by default; off, each mesh, line,
     // sprite and text is an item of its own, as tests that look at single items want).
@@ -138,6 +143,8 @@ private:
     TextPictures textPictures_;
     bool batchWorld_ = true;
     bool useOccluders_ = true;
+    bool keepLayers_ = true;
+    std::uint64_t overlayFrames_ = 0;  // frames whose overlay was collected
     std::vector<OverlayVertex> overlayInsides_;  // the collector's, kept for its room
     MeshRef quad_;
     TextureRef softDot_;

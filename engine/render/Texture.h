@@ -55,6 +55,16 @@ public:
         : name_(std::move(name)), gpuSize_{size.width, size.height}, alive_(std::make_shared<char>()) {
         mipmaps = false;
     }
+    // A picture of `width` x `height` that the render backend draws into itself (a part of the
+    // overlay kept drawn, OverlayCache): it holds no pixels here, and its pixels are shown crisp
+    // and clamped, texel for pixel.
+    static std::shared_ptr<Texture> Target(int width, int height, std::string name) {
+        auto t = std::make_shared<Texture>(Image(), std::move(name));
+        t->target_ = {width, height};
+        t->repeat = t->smooth = t->mipmaps = false;
+        return t;
+    }
+    bool IsTarget() const { return target_.width > 0; }
 
     // Queues a lazily painted texture for the shared painter threads now, so that its first use
     // finds the pixels ready, waits only for the rest, or paints them itself if no painter has
@@ -158,6 +168,7 @@ private:
     };
     Size Settle() const {
         if (alive_) return gpuSize_;
+        if (target_.width > 0) return target_;
         if (pending_) {
             image_ = pending_->Take();  // unpacked ahead, or empty when a painter packed it
             pending_.reset();
@@ -180,6 +191,7 @@ private:
     mutable Image image_;
     std::function<Image()> again_;  // paints image_ again once it was let go
     Size againSize_;
+    Size target_;
     std::string name_;
     Size gpuSize_;                            // kept on the GPU alone
     mutable std::vector<Part> parts_;         // kept on the GPU: waiting for the backend

@@ -3,9 +3,12 @@
 // enabled axes, the wheel scrolls it, and on release it glides on (inertia). The content is
 // kept within bounds: a content larger than the viewport covers it, a smaller one sits at
 // the top (vertical) or the left (horizontal).
+// With keepDrawn, what the viewport shows is kept drawn in a picture of its own while it stands
+// still (OverlayCache): over a plain opaque panel, software GL then shades it once a frame.
 #pragma once
 
 #include "engine/math/Vector.h"
+#include "engine/render/OverlayCache.h"
 #include "engine/scene/Component.h"
 #include "engine/ui/UiTypes.h"
 
@@ -19,7 +22,7 @@ public:
     explicit UiScrollView(GameObject* contentObject) : content(contentObject) {}
     UiScrollView(const UiScrollView& o)
         : Component(o), content(o.content), horizontal(o.horizontal), vertical(o.vertical), inertia(o.inertia),
-          decelerationRate(o.decelerationRate), wheelStep(o.wheelStep) {}
+          decelerationRate(o.decelerationRate), wheelStep(o.wheelStep), keepDrawn(o.keepDrawn) {}
 
     GameObject* content = nullptr;  // a child with a UiRect; set in the scene
     bool horizontal = false;
@@ -27,6 +30,9 @@ public:
     bool inertia = true;
     float decelerationRate = 0.135f;  // fraction of the gliding speed left after one second
     float wheelStep = 40;             // reference units per wheel notch
+    // What the viewport shows is drawn as one layer of the overlay, kept drawn while it stands still.
+    bool keepDrawn = false;
+    const OverlayCache& Cache() const { return cache_; }
 
     // Reference units per second of the content's glide.
     Vector2 Velocity() const { return velocity_; }
@@ -56,6 +62,8 @@ private:
     Vector2 dragStartContent_{};
     Vector2 lastContent_{};
     Vector2 velocity_{};
+    OverlayCache cache_;
+    UiBounds shownArea_{};  // pixels: the viewport within the clips above it, from the last layout
 };
 
 }  // namespace engine

@@ -224,6 +224,7 @@ void UiSystem::Visit(GameObject& object, const Frame& parent, Context ctx, int s
         n.raycast = ctx.blocksRaycasts && ((image && image->raycastTarget) || (text && text->raycastTarget));
         n.clipped = ctx.clipped;
         n.clip = ctx.clip;
+        n.layer = ctx.layer;
         nodes_.push_back(n);
     }
     if (scroll) {
@@ -232,6 +233,10 @@ void UiSystem::Visit(GameObject& object, const Frame& parent, Context ctx, int s
         ClampContent(*scroll, f);
         ctx.clip = ctx.clipped ? UiBounds::Intersect(ctx.clip, pixels) : pixels;
         ctx.clipped = true;
+        if (scroll->keepDrawn && !ctx.layer) {
+            ctx.layer = scroll;
+            scroll->shownArea_ = ctx.clip;
+        }
     }
     for (auto& child : object.Children())
         if (child->ActiveSelf()) Visit(*child, f, ctx, screen, false);
@@ -435,14 +440,26 @@ void UiSystem::DrawOverlay(Overlay2D& overlay) {
                 focusNode = &n;
                 break;
             }
+    // The nodes of a scroll view kept drawn follow each other: they go to the overlay as one layer.
+    UiScrollView* layer = nullptr;
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
         const Node& n = nodes_[i];
+        if (n.layer != layer) {
+            if (layer) overlay.EndLayer();
+            layer = n.layer;
+            if (layer) overlay.BeginLayer(layer->cache_, layer->shownArea_.min, layer->shownArea_.max);
+        }
         if (n.image) DrawImage(overlay, n);
         if (n.text) DrawText(overlay, n);
         if (n.particles) DrawParticles(overlay, n);
         bool screenEnds = i + 1 == nodes_.size() || nodes_[i + 1].screen != n.screen;
-        if (focusNode && screenEnds && n.screen == focusNode->screen) DrawFocus(overlay, *focusNode);
+        if (focusNode && screenEnds && n.screen == focusNode->screen) {
+            if (layer) overlay.EndLayer();  // the ring is drawn over the layer, not in it
+            layer = nullptr;
+            DrawFocus(overlay, *focusNode);
+        }
     }
+    if (layer) overlay.EndLayer();
 }
 
 void UiSystem::DrawParticles(Overlay2D& overlay, const Node& n) const {

@@ -130,6 +130,7 @@ private:
         bool blocksRaycasts = true;
         bool clipped = false;
         UiBounds clip{};
+        UiScrollView* layer = nullptr;  // the scroll view kept drawn that this lies in, if any
     };
     struct Node {
         GameObject* object;
@@ -145,6 +146,7 @@ private:
         bool raycast;
         bool clipped;
         UiBounds clip;
+        UiScrollView* layer;  // drawn as a part of this scroll view's layer, if any
     };
 
     void SortScreens();

@@ -190,7 +190,9 @@ ShopCanvas& BuildShopCanvas(ScreenKit& kit) {
     float height = 2 * kPadding + rows * kWindowSize.y + (rows - 1) * kGap;
     GameObject& content = kit.Element(
         charsPanel, "Panel", {.anchorMin = {0, 1}, .anchorMax = {1, 1}, .pivot = {0.5f, 1}, .sizeDelta = {0, height}});
-    charsPanel.AddComponent<engine::UiScrollView>(&content);
+    // Kept drawn while it stands still: the windows' pictures, labels and buttons are then shaded
+    // once a frame, as one picture over the card.
+    charsPanel.AddComponent<engine::UiScrollView>(&content).keepDrawn = true;
 
     engine::TextureRef questionMark = QuestionMarkTexture();
     for (int id = 1; id <= kCostumeCount; ++id) BuildCharWindow(kit, canvas, content, id, questionMark);

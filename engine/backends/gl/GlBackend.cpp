@@ -107,6 +107,9 @@ layout(location = 5) in float aRadius;
 layout(location = 6) in float aDepth;
 uniform mat4 uProjection;
 out vec2 vUv;
+#ifdef PICTURE
+out vec2 vPixel;
+#endif
 // The same at every corner of a quad: not interpolated, which software GL pays for per pixel.
 flat out vec4 vColor;
 flat out vec2 vCentre;
@@ -114,6 +117,9 @@ flat out vec2 vHalfSize;
 flat out float vRadius;
 void main() {
     vUv = aUv;
+#ifdef PICTURE
+    vPixel = aPosition;
+#endif
     vColor = aColor;
     vCentre = aCentre;
     vHalfSize = aHalfSize;
@@ -124,6 +130,9 @@ void main() {
 
 const char* kOverlayFs = R"(
 in vec2 vUv;
+#ifdef PICTURE
+in vec2 vPixel;
+#endif
 flat in vec4 vColor;
 flat in vec2 vCentre;
 flat in vec2 vHalfSize;
@@ -135,7 +144,14 @@ void main() {
     if (vRadius > 0.0) {
         // Signed distance to the rounded rectangle, one pixel of soft edge (the overlay is drawn
         // over the whole window, so a pixel's window position is its position in the overlay).
+        // Drawing into a kept picture the position comes from the vertices: there software GL's
+        // gl_FragCoord was found not to be the picture's own pixel (the corners came out as if
+        // measured from the window's top).
+#ifdef PICTURE
+        vec2 q = abs(vPixel - vCentre) - vHalfSize + vec2(vRadius);
+#else
         vec2 q = abs(gl_FragCoord.xy - vCentre) - vHalfSize + vec2(vRadius);
+#endif
         float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - vRadius;
         c.a *= clamp(0.5 - d, 0.0, 1.0);
     }
@@ -148,8 +164,9 @@ void main() {
 // separate stages the two share one vertex stage: software GL makes machine code for each
 // vertex stage at its first draw, as much as for a fragment stage, and the first frame draws
 // with both.
-enum ProgramId { kWorld, kWorldPlain, kOverlay, kProgramCount };
-const char* const kProgramNames[kProgramCount] = {"world", "plain world", "overlay"};
+// The overlay's quads drawn into a kept picture of a layer (OverlayCache) have a program of their own.
+enum ProgramId { kWorld, kWorldPlain, kOverlay, kOverlayPicture, kProgramCount };
+const char* const kProgramNames[kProgramCount] = {"world", "plain world", "overlay", "overlay picture"};
 
 bool IsWorld(ProgramId p) { return p == kWorld || p == kWorldPlain; }
 
@@ -166,7 +183,8 @@ struct Program {
 // kind of texture it samples, not when the program is linked: a "look" is one of those. What of a
 // texture counts: filtering, wrapping and whether each side is a power of two.
 // The overlay's own blending counts as blended, its occluders (drawn unblended, writing depth) as opaque.
-enum BlendId { kOpaque, kBlended, kAdditive, kBlendCount };
+// A kept picture of a layer is blended as premultiplied.
+enum BlendId { kOpaque, kBlended, kAdditive, kPremultiplied, kBlendCount };
 constexpr int kNoSampler = 0, kWhiteSampler = 1, kSamplerCount = 2 + 16;
 
 constexpr int Sampler(bool smooth, bool repeat, bool powerOfTwoWide, bool powerOfTwoHigh) {
@@ -308,6 +326,7 @@ struct GlBackend::State {
     Program programs[kProgramCount];
     SentUniforms sent[kProgramCount];
     std::unordered_map<GLuint, Resident> textures;
+    std::unordered_map<GLuint, GLuint> targetFramebuffers;  // by the name of the texture they draw into
     std::unordered_map<GLuint, Resident> meshes;
     GLuint white = 0;
     GLuint dynamicVao = 0, dynamicVbo = 0, dynamicIbo = 0;
@@ -371,7 +390,7 @@ struct GlBackend::State {
         heatQuad.clear();
         for (auto [x, y] : {std::pair{0.0f, 0.0f}, {w, 0.0f}, {w, h}, {0.0f, 0.0f}, {w, h}, {0.0f, h}})
             heatQuad.push_back({{x, y}, {x / w, y / h}, {1, 1, 1, 1}, {0, 0}, {w / 2, h / 2}, 0, 0});
-        UploadOverlay({}, heatQuad);
+        UploadOverlay({}, {}, heatQuad);
         UseOverlay(width, height);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
@@ -379,10 +398,11 @@ struct GlBackend::State {
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(heatQuad.size()));
     }
 
-    std::string Prologue(bool textured) const {
+    std::string Prologue(bool textured, bool picture = false) const {
         std::string p = config.gles ? "#version 300 es\nprecision highp float;\nprecision mediump sampler2D;\n"
                                     : "#version 330 core\n";
         if (textured) p += "#define TEXTURED 1\n";
+        if (picture) p += "#define PICTURE 1\n";
         return p;
     }
 
@@ -398,11 +418,11 @@ struct GlBackend::State {
     // compiles on threads of its own goes on without us waiting.
     void Start(ProgramId which) {
         Program& p = programs[which];
-        bool overlay = which == kOverlay;
+        bool overlay = which == kOverlay || which == kOverlayPicture;
         bool textured = which == kWorld;
         auto source = [&](GLenum type, const char* body) {
             GLuint shader = glCreateShader(type);
-            std::string text = Prologue(textured) + body;
+            std::string text = Prologue(textured, which == kOverlayPicture) + body;
             const char* c = text.c_str();
             glShaderSource(shader, 1, &c, nullptr);
             glCompileShader(shader);
@@ -593,7 +613,7 @@ struct GlBackend::State {
             }
             Bind(standIn);
         }
-        if (look.program == kOverlay) {
+        if (look.program == kOverlay || look.program == kOverlayPicture) {
             if (look.blend == kOpaque) ApplyOccluderState();
             else ApplyOverlayBlend();
             if (!unseenOverlayVao) {
@@ -634,8 +654,9 @@ struct GlBackend::State {
         drawn.set(LookIndex(look));
     }
 
-    // The overlay's vertices for this frame: its occluders first, then its quads.
-    void UploadOverlay(const std::vector<OverlayVertex>& occluders, const std::vector<OverlayVertex>& vertices) {
+    // The overlay's vertices for this frame: the kept pictures it shows, its occluders, then its quads.
+    void UploadOverlay(const std::vector<OverlayVertex>& pictures, const std::vector<OverlayVertex>& occluders,
+                       const std::vector<OverlayVertex>& vertices) {
         if (!overlayVao) {
             glGenVertexArrays(1, &overlayVao);
             glGenBuffers(1, &overlayVbo);
@@ -645,22 +666,24 @@ struct GlBackend::State {
         }
         glBindVertexArray(overlayVao);
         glBindBuffer(GL_ARRAY_BUFFER, overlayVbo);
-        const std::size_t front = occluders.size() * sizeof(OverlayVertex);
-        const std::size_t bytes = front + vertices.size() * sizeof(OverlayVertex);
+        const std::size_t bytes = (pictures.size() + occluders.size() + vertices.size()) * sizeof(OverlayVertex);
         if (bytes > overlayVboBytes || overlayVboBytes == 0) {
             overlayVboBytes = std::max(bytes, overlayVboBytes * 2);
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(overlayVboBytes), nullptr, GL_STREAM_DRAW);
         }
-        if (front) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(front), occluders.data());
-        if (!vertices.empty())
-            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(front),
-                            static_cast<GLsizeiptr>(bytes - front), vertices.data());
+        std::size_t at = 0;
+        for (const std::vector<OverlayVertex>* part : {&pictures, &occluders, &vertices}) {
+            if (part->empty()) continue;
+            const std::size_t n = part->size() * sizeof(OverlayVertex);
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(n), part->data());
+            at += n;
+        }
     }
 
     // Binds the overlay program with its pixel projection; the vertex array is bound.
-    const Program& UseOverlay(int width, int height) {
+    const Program& UseOverlay(int width, int height, ProgramId program = kOverlay) {
         glViewport(0, 0, width, height);
-        const Program& p = Get(kOverlay);
+        const Program& p = Get(program);
         glUseProgram(p.id);
         Matrix4 ortho = Matrix4::Ortho(0, static_cast<float>(width), 0, static_cast<float>(height));
         glUniformMatrix4fv(p.projection, 1, GL_FALSE, ortho.m);
@@ -668,17 +691,74 @@ struct GlBackend::State {
         return p;
     }
 
-    // The occluders (uploaded first), before the world.
-    void DrawOccluders(std::size_t count, int width, int height) {
+    // The kept pictures' opaque parts, then the occluders (uploaded after them), before the world.
+    void DrawOccluders(const std::vector<OverlayBatch>& pictures, std::size_t first, std::size_t count, int width,
+                       int height) {
         UseOverlay(width, height);
         ApplyOccluderState();
-        const Look look{kOverlay, kOpaque, kWhiteSampler};
-        const auto firstDraw = NoteLook(look);
-        Bind(nullptr);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
-        NoteFirstDraw(look, firstDraw);
+        for (const OverlayBatch& b : pictures) {
+            const Look look{kOverlay, kOpaque, SamplerOf(b.texture)};
+            const auto firstDraw = NoteLook(look);
+            Bind(b.texture);
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.firstVertex), static_cast<GLsizei>(b.vertexCount));
+            NoteFirstDraw(look, firstDraw);
+        }
+        if (count > 0) {
+            const Look look{kOverlay, kOpaque, kWhiteSampler};
+            const auto firstDraw = NoteLook(look);
+            Bind(nullptr);
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(count));
+            NoteFirstDraw(look, firstDraw);
+        }
         glDepthMask(GL_TRUE);
         gl::DepthRange(0, 1);
+    }
+
+    // Draws a kept picture of an overlay part again: cleared to nothing, then its quads blended on
+    // as the overlay's are, in the picture's own pixels. Over nothing, the overlay's blending
+    // leaves colour times alpha in the picture (its alpha adds up as coverage does).
+    void DrawLayer(const OverlayLayerDraw& d) {
+        const Texture* t = d.picture;
+        const GLuint fbo = TargetFramebuffer(t);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, t->Width(), t->Height());
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (!d.batches.empty()) {
+            UploadOverlay({}, {}, d.vertices);
+            UseOverlay(t->Width(), t->Height(), kOverlayPicture);
+            glDisable(GL_DEPTH_TEST);
+            glDepthMask(GL_FALSE);
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            for (const OverlayBatch& b : d.batches) {
+                const Look look{kOverlayPicture, kBlended, SamplerOf(b.texture)};
+                const auto firstDraw = NoteLook(look);
+                Bind(b.texture);
+                glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.firstVertex), static_cast<GLsizei>(b.vertexCount));
+                NoteFirstDraw(look, firstDraw);
+            }
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        t->backendVersion = t->Version();
+    }
+
+    // The framebuffer that draws into a target texture, made with the texture's storage the first time.
+    GLuint TargetFramebuffer(const Texture* t) {
+        Bind(t);
+        GLuint& fbo = targetFramebuffers[t->backendHandle];
+        if (!fbo) {
+            glGenFramebuffers(1, &fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->backendHandle, 0);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+                Log().error("gl: the framebuffer of {} ({}x{}) is not complete", t->Name(), t->Width(), t->Height());
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+        return fbo;
     }
 
     // The 2D layer over the world: rounded, tinted, textured quads in pixels, in batches, from
@@ -686,9 +766,15 @@ struct GlBackend::State {
     void DrawOverlay(const std::vector<OverlayBatch>& batches, std::size_t base, int width, int height) {
         UseOverlay(width, height);
         ApplyOverlayBlend();
+        bool premultiplied = false;
         for (const OverlayBatch& b : batches) {
-            const Look look{kOverlay, kBlended, SamplerOf(b.texture)};
+            const Look look{kOverlay, b.premultiplied ? kPremultiplied : kBlended, SamplerOf(b.texture)};
             const auto firstDraw = NoteLook(look);
+            if (b.premultiplied != premultiplied) {
+                premultiplied = b.premultiplied;
+                if (premultiplied) glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            }
             Bind(b.texture);
             glBindVertexArray(overlayVao);
             glDrawArrays(GL_TRIANGLES, static_cast<GLint>(base + b.firstVertex), static_cast<GLsizei>(b.vertexCount));
@@ -749,6 +835,17 @@ struct GlBackend::State {
         glBindTexture(GL_TEXTURE_2D, t->backendHandle);
         if (t->KeptOnGpu()) {
             UploadKeptOnGpu(*t, !resident || t->ReplacedSince(t->backendVersion));
+            return;
+        }
+        if (t->IsTarget()) {
+            // Storage only: the backend draws its pixels (DrawLayer).
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->Width(), t->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            t->backendVersion = t->Version();
             return;
         }
         // Images are top row first; GL's v runs upwards, so the top row goes last.
@@ -913,6 +1010,10 @@ struct GlBackend::State {
             const Resident& r = it->second;
             if (r.keptOnGpu ? r.lifetime.expired() : frame - r.lastFrame > kIdleFrames) {
                 GLuint name = it->first;
+                if (auto fbo = targetFramebuffers.find(name); fbo != targetFramebuffers.end()) {
+                    glDeleteFramebuffers(1, &fbo->second);
+                    targetFramebuffers.erase(fbo);
+                }
                 glDeleteTextures(1, &name);
                 it = textures.erase(it);
             } else {
@@ -951,6 +1052,7 @@ GlBackend::~GlBackend() {
         if (p.pipeline) glDeleteProgramPipelines(1, &p.pipeline);
     }
     if (s_->worldVertex.id) glDeleteProgram(s_->worldVertex.id);
+    for (auto& [name, fbo] : s_->targetFramebuffers) glDeleteFramebuffers(1, &fbo);
     for (auto& [name, r] : s_->textures) glDeleteTextures(1, &name);
     for (auto& [vao, r] : s_->meshes) {
         glDeleteVertexArrays(1, &vao);
@@ -1018,6 +1120,7 @@ void GlBackend::Draw(const RenderFrame& f) {
     ++s.frame;
     s.lastWidth = f.screenWidth;
     s.lastHeight = f.screenHeight;
+    for (const OverlayLayerDraw& d : f.overlayLayerDraws) s.DrawLayer(d);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, f.screenWidth, f.screenHeight);
     glClearColor(f.clearColor.r, f.clearColor.g, f.clearColor.b, 1);
@@ -1028,13 +1131,17 @@ void GlBackend::Draw(const RenderFrame& f) {
     glDisable(GL_CULL_FACE);
 
     // Too many quads to keep apart in the overlay's depths: none hides another.
-    const bool occlude = !f.overlayOccluders.empty() && f.overlayQuads <= kMostOrderedQuads;
-    const std::size_t occluders = occlude ? f.overlayOccluders.size() : 0;
+    const bool occlude =
+        (!f.overlayOccluders.empty() || !f.overlayLayerOccluders.empty()) && f.overlayQuads <= kMostOrderedQuads;
+    const std::size_t occluders = occlude ? f.overlayOccluders.size() + f.overlayLayerOccluders.size() : 0;
     if (!f.overlayBatches.empty() || occluders) {
         static const std::vector<OverlayVertex> kNone;
-        s.UploadOverlay(occlude ? f.overlayOccluders : kNone, f.overlayVertices);
+        s.UploadOverlay(occlude ? f.overlayLayerOccluders : kNone, occlude ? f.overlayOccluders : kNone,
+                        f.overlayVertices);
     }
-    if (occluders) s.DrawOccluders(occluders, f.screenWidth, f.screenHeight);
+    if (occluders)
+        s.DrawOccluders(f.overlayLayerOccluderBatches, f.overlayLayerOccluders.size(), f.overlayOccluders.size(),
+                        f.screenWidth, f.screenHeight);
 
     if (f.hasCamera && !f.items.empty()) {
         glEnable(GL_DEPTH_TEST);

@@ -17,6 +17,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/ImageIO.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/OverlayCache.h"
 #include "engine/render/Renderer.h"
 #include "TestScene.h"
 #include "support/WindowTest.h"
@@ -322,6 +323,97 @@ TEST_F(WindowSmoke, TheAtlasKeepsEveryPictureAsItGrowsAndWhileUndrawn) {
         EXPECT_EQ(renderer.DrawCallCount(), 1);
         renderer.RemoveOverlayProvider(&screen);
     }
+}
+
+// A layer kept drawn in a picture of its own (OverlayCache) looks as its quads drawn over what is
+// under it do, within the rounding of a blend: the picture's opaque parts (under the opaque rounded
+// panels) and its premultiplied rest, over a see-through card, the world's background and a
+// picture under the card. The picture is drawn once the layer has stood still for a frame, and
+// then shown as it is.
+TEST_F(WindowSmoke, ALayerShownFromItsKeptPictureLooksAsItsQuadsDrawnOverWhatIsUnder) {
+    engine::Simulation sim;
+    engine::Engine& engine = sim.GetEngine();
+    auto& renderer = engine.AddSystem<engine::Renderer>(engine, std::make_unique<engine::GlBackend>());
+    auto& camera = sim.GetScene().CreateObject("Camera").AddComponent<engine::Camera>();
+    camera.backgroundColor = engine::Color{0.2f, 0.5f, 0.7f, 1};
+    auto picture = [](int w, int h, int seed) {
+        engine::Image img(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                img.Set(x, y, engine::Color{(x + seed) % 9 / 8.0f, y % 6 / 5.0f, 0.5f, (x + 2 * y + seed) % 5 / 4.0f});
+        auto t = std::make_shared<engine::Texture>(std::move(img));
+        t->repeat = false;
+        t->smooth = seed % 2 == 0;
+        return t;
+    };
+    const engine::TextureRef under = picture(300, 200, 1), icons[] = {picture(96, 96, 2), picture(60, 30, 3)};
+    struct Screen final : engine::OverlayProvider {
+        std::vector<engine::Quad2D> below, layer;
+        engine::OverlayCache cache;
+        engine::Vector2 areaMin{40, 100}, areaMax{500.5f, 820.5f};
+        void DrawOverlay(engine::Overlay2D& overlay) override {
+            for (const auto& q : below) overlay.DrawQuad(q);
+            overlay.BeginLayer(cache, areaMin, areaMax);
+            for (auto q : layer) {
+                q.clipMin = areaMin;
+                q.clipMax = areaMax;
+                overlay.DrawQuad(q);
+            }
+            overlay.EndLayer();
+        }
+    } screen;
+    auto quad = [](engine::Vector2 min, engine::Vector2 size, engine::Color color, const engine::Texture* t = nullptr,
+                   float radius = 0) {
+        engine::Quad2D q;
+        q.min = min;
+        q.max = min + size;
+        q.color = color;
+        q.texture = t;
+        q.cornerRadius = radius;
+        return q;
+    };
+    screen.below.push_back(quad({100, 300}, {300, 200}, engine::Color::White(), under.get()));
+    screen.below.push_back(quad({20, 60}, {500, 800}, {0.1f, 0.12f, 0.22f, 0.94f}, nullptr, 36));  // the card
+    for (int i = 0; i < 6; ++i) {
+        const engine::Vector2 at{50.0f + (i % 3) * 152, 90.0f + (i / 3) * 380};  // the lowest cut by the area
+        screen.layer.push_back(quad(at, {140, 172}, {0.22f, 0.27f, 0.43f, 1}, nullptr, 24));
+        screen.layer.push_back(quad(at + engine::Vector2{6, 40}, {128, 128}, engine::Color::White(), icons[0].get()));
+        screen.layer.push_back(quad(at + engine::Vector2{11, 8}, {118, 46}, {1, 0.55f, 0.1f, 1}, nullptr, 23));
+        screen.layer.push_back(quad(at + engine::Vector2{30, 16}, {60, 30}, {1, 1, 1, 0.9f}, icons[1].get()));
+        screen.layer.push_back(quad(at + engine::Vector2{110, 150}, {46, 46}, {0.4f, 0.8f, 0.2f, 0.8f}, nullptr, 23));
+    }
+    renderer.AddOverlayProvider(&screen);
+    renderer.SetOverlayLayersKept(false);
+    const engine::Image direct = DrawFrame(engine, renderer);
+    renderer.SetOverlayLayersKept(true);
+    struct Frame {
+        std::size_t drawsOfThePicture;
+        bool shownFromIt;
+    };
+    for (const Frame& expected : {Frame{0, false}, Frame{1, true}, Frame{0, true}}) {
+        const engine::Image kept = DrawFrame(engine, renderer);
+        const engine::RenderFrame& f = renderer.LastFrame();
+        EXPECT_EQ(f.overlayLayerDraws.size(), expected.drawsOfThePicture);
+        bool shown = false;
+        for (const engine::OverlayBatch& b : f.overlayBatches) shown = shown || b.texture == screen.cache.picture.get();
+        EXPECT_EQ(shown && screen.cache.picture, expected.shownFromIt);
+        ASSERT_EQ(kept.rgba.size(), direct.rgba.size());
+        int worst = 0;
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < kept.rgba.size(); ++i)
+            if (std::abs(kept.rgba[i] - direct.rgba[i]) > worst) {
+                worst = std::abs(kept.rgba[i] - direct.rgba[i]);
+                at = i / 4;
+            }
+        EXPECT_LE(worst, 2) << "largest difference of a channel, of 255, at pixel " << at % kept.width << ", "
+                            << at / kept.width;
+        if (const char* out = std::getenv("FLONKIT_RENDER_CHECK")) {
+            engine::WritePng(direct, std::string(out) + ".direct.png");
+            engine::WritePng(kept, std::string(out) + ".kept.png");
+        }
+    }
+    EXPECT_EQ(screen.cache.redraws, 1);
+    renderer.RemoveOverlayProvider(&screen);
 }
 
 // The first frame compiles only the program it draws with, plain and textured things of one
