@@ -21,6 +21,10 @@ namespace platform {
 struct DesktopNetworkTimeConfig {
     std::string host;  // empty: no server, every query fails at once with NoServer
     int port = 123;
+    // The web build's time source, which has no UDP: an http(s) address whose reply's Date
+    // header is the time (one HEAD request, bounded as the UDP query is). Empty: no source,
+    // every query fails at once with NoServer (Unavailable when only `host` is set).
+    std::string dateUrl;
     int receiveTimeoutMs = 3000;  // the socket's receive time-out
     double boundSeconds = 3.0;    // the whole query, name lookup included
     // The reply's bytes (at most 48; fewer when the reply was short) to a UTC time.
