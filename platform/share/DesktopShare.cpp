@@ -11,7 +11,6 @@
 #include "engine/core/Clipboard.h"
 #include "engine/log/Log.h"
 #include "engine/render/ImageIO.h"
-#include "engine/time/DateText.h"
 #include "platform/popups/Popups.h"
 
 namespace platform {
@@ -98,21 +97,6 @@ DesktopShare::~DesktopShare() {
     }
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();
-}
-
-std::string DesktopShare::FileStem(engine::DateTime utc, int count) {
-    engine::CivilTime t = engine::ToCivil(utc);
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04d%02u%02uT%02d%02d%02dZ", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second);
-    return "share-" + std::string(stamp) + "-" + std::to_string(count);
-}
-
-std::string DesktopShare::MessageText(const std::string& caption, const std::string& message) {
-    std::string text = caption;
-    for (char& c : text)
-        if (c == '\n' || c == '\r') c = ' ';
-    return text + '\n' + message;
 }
 
 ShareFailure DesktopShare::Send(std::int64_t handle, ShareItem item) {

@@ -77,6 +77,7 @@ private:
         std::string detail;  // the file's name, or what went wrong
         std::filesystem::path folder;
         std::string message;  // for the clipboard
+        std::vector<std::uint8_t> png;  // the web build's: the picture the page downloads
     };
     void Work();
     Written Write(const Job& job);
