@@ -51,6 +51,11 @@ private:
         std::int64_t handle;
         std::chrono::steady_clock::time_point giveUpAt;
     };
+    // Waits for `handle` until the bound from now, which it returns.
+    std::chrono::steady_clock::time_point Wait(std::int64_t handle);
+    // What is asked, for the log: the host, or the web build's address.
+    const std::string& Source() const;
+
     DesktopNetworkTimeConfig config_;
     std::shared_ptr<Shared> shared_;
     std::vector<Waiting> waiting_;

@@ -6,10 +6,7 @@
 // counts (a 404 still says the server's time), and a reply without one the page may read (a
 // server of another origin must expose it) is Unreadable. No address: NoServer, or Unavailable
 // when only the UDP server is configured.
-#include "platform/net/DesktopNetworkTime.h"
-
-#include <mutex>
-#include <set>
+#include "platform/net/DesktopNetworkTimeShared.h"
 
 #include <fmt/format.h>
 
@@ -19,23 +16,7 @@
 
 namespace platform {
 
-// As on the desktop: the service answers through `post` while it lives and waits for a handle.
-struct DesktopNetworkTime::Shared {
-    std::mutex mutex;
-    std::set<std::int64_t> open;
-    std::function<void(std::int64_t, const NetworkTimeReply&)> post;
-
-    void Finish(std::int64_t handle, const NetworkTimeReply& reply, const std::string& why = {}) {
-        std::lock_guard lock(mutex);
-        if (!open.erase(handle) || !post) return;
-        if (!why.empty()) engine::Log().info("NetworkTime: {}", why);
-        post(handle, reply);
-    }
-};
-
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // What the reply to the HEAD request comes to.
 NetworkTimeReply ReadOutcome(const std::string& url, const FetchOutcome& outcome, std::string& why) {
@@ -61,24 +42,6 @@ NetworkTimeReply ReadOutcome(const std::string& url, const FetchOutcome& outcome
 
 }  // namespace
 
-DesktopNetworkTime::DesktopNetworkTime(engine::Engine& engine, DesktopNetworkTimeConfig config)
-    : NetworkTime(engine), config_(std::move(config)), shared_(std::make_shared<Shared>()) {
-    shared_->post = [this](std::int64_t handle, const NetworkTimeReply& reply) {
-        if (reply.failure == NetworkTimeFailure::None)
-            AnswerTime(handle, reply.time);
-        else
-            AnswerFailure(handle, reply.failure);
-    };
-}
-
-DesktopNetworkTime::~DesktopNetworkTime() {
-    std::lock_guard lock(shared_->mutex);
-    shared_->post = nullptr;
-    shared_->open.clear();
-}
-
-std::size_t DesktopNetworkTime::Pending() const { return waiting_.size(); }
-
 void DesktopNetworkTime::Ask(std::int64_t handle) {
     if (config_.dateUrl.empty()) {
         // The UDP server alone is of no use here: say which it is.
@@ -88,12 +51,7 @@ void DesktopNetworkTime::Ask(std::int64_t handle) {
         AnswerFailure(handle, config_.host.empty() ? NetworkTimeFailure::NoServer : NetworkTimeFailure::Unavailable);
         return;
     }
-    auto bound = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(config_.boundSeconds));
-    {
-        std::lock_guard lock(shared_->mutex);
-        shared_->open.insert(handle);
-    }
-    waiting_.push_back({handle, Clock::now() + bound});
+    Wait(handle);
     FetchJob job{.url = config_.dateUrl, .headersOnly = true, .mostBytes = 0, .timeoutSeconds = config_.boundSeconds};
     BrowserFetch(std::move(job), [shared = shared_, url = config_.dateUrl, handle](FetchOutcome outcome) {
         std::string why;
@@ -102,21 +60,6 @@ void DesktopNetworkTime::Ask(std::int64_t handle) {
     });
 }
 
-void DesktopNetworkTime::BeginFrame() {
-    Clock::time_point now = Clock::now();
-    std::erase_if(waiting_, [&](const Waiting& w) {
-        bool open;
-        {
-            std::lock_guard lock(shared_->mutex);
-            open = shared_->open.contains(w.handle);
-        }
-        if (open && now >= w.giveUpAt) {
-            shared_->Finish(w.handle, {engine::kMinDate, NetworkTimeFailure::NoReply},
-                            fmt::format("no answer from {} within {} s", config_.dateUrl, config_.boundSeconds));
-            return true;
-        }
-        return !open;
-    });
-}
+const std::string& DesktopNetworkTime::Source() const { return config_.dateUrl; }
 
 }  // namespace platform

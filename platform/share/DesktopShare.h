@@ -80,6 +80,8 @@ private:
         std::vector<std::uint8_t> png;  // the web build's: the picture the page downloads
     };
     void Work();
+    void StopWorker();  // once the shares given are written
+    bool HasFolder() const;  // configured, or to be found: else every share is refused
     Written Write(const Job& job);
     Written WriteFiles(const Job& job);
     // The worker's: the folder shares go to.

@@ -99,39 +99,11 @@ DesktopShare::DesktopShare(engine::Engine& engine, DesktopShareConfig config)
 
 DesktopShare::~DesktopShare() {
     live.erase(this);
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    if (worker_.joinable()) worker_.join();
+    StopWorker();
 }
 
-ShareFailure DesktopShare::Send(std::int64_t handle, ShareItem item) {
-    const engine::Image& image = item.image;
-    ShareFailure refused = ShareFailure::None;
-    if (image.Empty() || image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4)
-        refused = ShareFailure::NoImage;
-    std::unique_lock lock(mutex_);
-    if (refused == ShareFailure::None && jobs_.size() + (writing_ ? 1 : 0) >= config_.sharesWaiting)
-        refused = ShareFailure::TooManyWaiting;
-    if (refused != ShareFailure::None) {
-        lock.unlock();
-        engine::Log().warn("share: {} refused: {}", handle, FailureName(refused));
-        AnswerFailed(handle, refused);
-        return refused;
-    }
-    jobs_.push_back({handle, GetEngine().GetClock().UtcNow(), std::move(item)});
-    if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
-    lock.unlock();
-    wake_.notify_one();
-    return ShareFailure::None;
-}
-
-void DesktopShare::WaitUntilWritten() {
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return jobs_.empty() && !writing_; });
-}
+// Its shares are downloads: there is always somewhere for them to go.
+bool DesktopShare::HasFolder() const { return true; }
 
 void DesktopShare::BeginFrame() {
     std::vector<Written> written;
@@ -180,23 +152,6 @@ void DesktopShare::BeginFrame() {
             if (popups) popups->ShowToast("Picture downloaded; the message could not be copied");
         }
         it = copying.erase(it);
-    }
-}
-
-void DesktopShare::Work() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-        if (jobs_.empty()) return;  // stopping, and all made
-        Job job = std::move(jobs_.front());
-        jobs_.pop_front();
-        writing_ = true;
-        lock.unlock();
-        Written done = Write(job);
-        lock.lock();
-        writing_ = false;
-        written_.push_back(std::move(done));
-        idle_.notify_all();
     }
 }
 

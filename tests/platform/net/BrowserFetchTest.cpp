@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #ifdef __EMSCRIPTEN__
+#include <sys/mman.h>
+
 #include <chrono>
 #include <string>
 #include <thread>
@@ -161,6 +163,19 @@ TEST(BrowserNetworkTime, WithoutAnAddressNothingIsAsked) {
         EXPECT_EQ(game.net.Pending(), 0u);
     }
     EXPECT_EQ(fetch.Calls(), "");
+}
+
+// With the fetch worker running, unmapping the start of a mapping (as SQLite's WAL index does
+// with its regions) neither leaves the mapping half there nor holds up the next mapping.
+TEST(BrowserFetchWorker, MappingsComeAndGoWhileItRuns) {
+    testing_support::StandInFetch fetch;  // the worker runs from here on
+    for (int round = 0; round < 3; ++round) {
+        void* map = mmap(nullptr, 65536, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(map, MAP_FAILED);
+        EXPECT_EQ(munmap(map, 32768), 0);
+        EXPECT_EQ(munmap(map, 32768), -1) << "the whole mapping went";
+    }
+    EXPECT_EQ(munmap(reinterpret_cast<void*>(4096), 4096), -1);
 }
 
 }  // namespace
