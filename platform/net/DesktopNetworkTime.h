@@ -4,6 +4,8 @@
 // answers NoReply; a worker that comes back later (a lookup that outlived the bound, or the
 // service already gone at quit) only finds that nobody waits for it any more and touches
 // nothing else. The reply's bytes are turned into a time by `readReply`, the game's reader.
+// The web build, which has no UDP, reads the Date of a reply from `dateUrl` instead, under the
+// same bound (DesktopNetworkTime.web.cpp).
 #pragma once
 
 #include <chrono>

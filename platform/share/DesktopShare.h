@@ -13,6 +13,8 @@
 // written files removed.
 // An empty picture (headless: no window to capture) is refused with NoImage: nothing is
 // written and no toast shows.
+// The web build downloads the picture from the page and puts the message on the clipboard
+// instead of writing files (DesktopShare.web.cpp); its names are the same.
 #pragma once
 
 #include <condition_variable>
