@@ -243,6 +243,7 @@ ReadValue ConfigFile(GameConfig& c) {
         {"networkTime", Object({
                             {"host", Text(c.networkTime.host, IsHostOrNone, "a host name or address, or \"\"")},
                             {"port", Whole(c.networkTime.port, 1, 65535)},
+                            {"dateUrl", Text(c.networkTime.dateUrl, IsWebAddressOrNone, "an http(s) address, or \"\"")},
                         })},
         {"desktop",
          Object({

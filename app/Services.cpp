@@ -77,6 +77,7 @@ void InstallDesktopServices(engine::Engine& engine, const GameConfig& config, co
     engine.AddSystem<platform::DesktopNetworkTime>(
         engine, platform::DesktopNetworkTimeConfig{.host = config.networkTime.host,
                                                    .port = config.networkTime.port,
+                                                   .dateUrl = config.networkTime.dateUrl,
                                                    .readReply = &Helpers::NtpReplyTime});
 
     if (!systemClock) return;

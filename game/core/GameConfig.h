@@ -44,6 +44,7 @@ struct GamesServiceConfig {
 struct NetworkTimeConfig {
     std::string host;  // empty: no time server, network time reads as failed
     int port = 123;
+    std::string dateUrl;  // the web build's: an http(s) address whose reply's Date is the time; empty: none
 };
 
 // Whether the desktop ads answer a load with an ad.

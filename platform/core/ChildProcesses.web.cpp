@@ -1,6 +1,6 @@
-// The web build has no child processes, and emscripten's C library has no posix_spawnp: the
-// services that start a program (the URL opener, the pictures folder lookup) are told it
-// cannot be started, as when the program is missing, and go on as they do then.
+// The web build has no child processes, and emscripten's C library has no posix_spawnp: what
+// starts a program (the pictures folder lookup; the URL opener opens tabs instead) is told it
+// cannot be started, as when the program is missing, and goes on as it does then.
 #include <spawn.h>
 
 #include <cerrno>

@@ -2,7 +2,8 @@
 // once, so a slow server holds back neither a frame nor the other downloads. The replies reach
 // the game through the mailbox. Transfers still running when the service goes are cut off.
 // libcurl is loaded and started at the first request: a session that asks for nothing never
-// maps it nor the TLS libraries it brings.
+// maps it nor the TLS libraries it brings. The web build downloads through the browser's fetch
+// instead, with the same limits and answers (DesktopHttp.web.cpp, BrowserFetch.h).
 #pragma once
 
 #include <cstdint>

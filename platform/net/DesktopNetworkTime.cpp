@@ -1,4 +1,4 @@
-#include "platform/net/DesktopNetworkTime.h"
+#include "platform/net/DesktopNetworkTimeShared.h"
 
 #include <netdb.h>
 #include <netinet/in.h>
@@ -19,22 +19,6 @@
 #include "engine/log/Log.h"
 
 namespace platform {
-
-// The service answers through `post` while it lives and waits for a handle; a worker posts only
-// under the lock, so once the service has gone (or given up on its handle) nothing is posted.
-struct DesktopNetworkTime::Shared {
-    std::mutex mutex;
-    std::set<std::int64_t> open;  // handles still waited for
-    std::function<void(std::int64_t, const NetworkTimeReply&)> post;
-
-    // `why`: what went wrong, logged only while somebody waits (at quit the log may be gone).
-    void Finish(std::int64_t handle, const NetworkTimeReply& reply, const std::string& why = {}) {
-        std::lock_guard lock(mutex);
-        if (!open.erase(handle) || !post) return;
-        if (!why.empty()) engine::Log().info("NetworkTime: {}", why);
-        post(handle, reply);
-    }
-};
 
 namespace {
 
@@ -93,36 +77,12 @@ NetworkTimeReply AskServer(const DesktopNetworkTimeConfig& config, Clock::time_p
 
 }  // namespace
 
-DesktopNetworkTime::DesktopNetworkTime(engine::Engine& engine, DesktopNetworkTimeConfig config)
-    : NetworkTime(engine), config_(std::move(config)), shared_(std::make_shared<Shared>()) {
-    shared_->post = [this](std::int64_t handle, const NetworkTimeReply& reply) {
-        if (reply.failure == NetworkTimeFailure::None)
-            AnswerTime(handle, reply.time);
-        else
-            AnswerFailure(handle, reply.failure);
-    };
-}
-
-DesktopNetworkTime::~DesktopNetworkTime() {
-    std::lock_guard lock(shared_->mutex);
-    shared_->post = nullptr;
-    shared_->open.clear();
-}
-
-std::size_t DesktopNetworkTime::Pending() const { return waiting_.size(); }
-
 void DesktopNetworkTime::Ask(std::int64_t handle) {
     if (config_.host.empty() || !config_.readReply) {
         AnswerFailure(handle, NetworkTimeFailure::NoServer);
         return;
     }
-    auto bound = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(config_.boundSeconds));
-    Clock::time_point deadline = Clock::now() + bound;
-    {
-        std::lock_guard lock(shared_->mutex);
-        shared_->open.insert(handle);
-    }
-    waiting_.push_back({handle, deadline});
+    Clock::time_point deadline = Wait(handle);
     // The worker holds the shared part and its own copy of the settings, nothing of the service.
     std::thread([shared = shared_, config = config_, handle, deadline] {
         std::string why;
@@ -131,21 +91,6 @@ void DesktopNetworkTime::Ask(std::int64_t handle) {
     }).detach();
 }
 
-void DesktopNetworkTime::BeginFrame() {
-    Clock::time_point now = Clock::now();
-    std::erase_if(waiting_, [&](const Waiting& w) {
-        bool open;
-        {
-            std::lock_guard lock(shared_->mutex);
-            open = shared_->open.contains(w.handle);
-        }
-        if (open && now >= w.giveUpAt) {
-            shared_->Finish(w.handle, {engine::kMinDate, NetworkTimeFailure::NoReply},
-                            fmt::format("no answer from {} within {} s", config_.host, config_.boundSeconds));
-            return true;
-        }
-        return !open;
-    });
-}
+const std::string& DesktopNetworkTime::Source() const { return config_.host; }
 
 }  // namespace platform

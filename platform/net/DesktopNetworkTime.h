@@ -4,6 +4,8 @@
 // answers NoReply; a worker that comes back later (a lookup that outlived the bound, or the
 // service already gone at quit) only finds that nobody waits for it any more and touches
 // nothing else. The reply's bytes are turned into a time by `readReply`, the game's reader.
+// The web build, which has no UDP, reads the Date of a reply from `dateUrl` instead, under the
+// same bound (DesktopNetworkTime.web.cpp).
 #pragma once
 
 #include <chrono>
@@ -21,6 +23,10 @@ namespace platform {
 struct DesktopNetworkTimeConfig {
     std::string host;  // empty: no server, every query fails at once with NoServer
     int port = 123;
+    // The web build's time source, which has no UDP: an http(s) address whose reply's Date
+    // header is the time (one HEAD request, bounded as the UDP query is). Empty: no source,
+    // every query fails at once with NoServer (Unavailable when only `host` is set).
+    std::string dateUrl;
     int receiveTimeoutMs = 3000;  // the socket's receive time-out
     double boundSeconds = 3.0;    // the whole query, name lookup included
     // The reply's bytes (at most 48; fewer when the reply was short) to a UTC time.
@@ -47,6 +53,11 @@ private:
         std::int64_t handle;
         std::chrono::steady_clock::time_point giveUpAt;
     };
+    // Waits for `handle` until the bound from now, which it returns.
+    std::chrono::steady_clock::time_point Wait(std::int64_t handle);
+    // What is asked, for the log: the host, or the web build's address.
+    const std::string& Source() const;
+
     DesktopNetworkTimeConfig config_;
     std::shared_ptr<Shared> shared_;
     std::vector<Waiting> waiting_;

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/log/Log.h"
+#include "platform/notifications/PageNotifications.h"
 
 namespace platform {
 
@@ -201,6 +202,8 @@ DesktopNotifications::DesktopNotifications(engine::Engine& engine, DesktopNotifi
             changed_ = true;
         } else if (AddPending(pending_, p) != NotificationsFailure::None) {
             changed_ = true;
+        } else {
+            ArmPageNotification(p.identifier, p.title + ": " + p.message, p.dueUtc - now);
         }
     }
 }
@@ -217,13 +220,18 @@ NotificationsFailure DesktopNotifications::Add(const LocalNotification& notifica
     const DateTime due = GetEngine().GetClock().UtcNow() + seconds{notification.delaySeconds};
     NotificationsFailure failure =
         AddPending(pending_, {notification.identifier, notification.title, notification.message, due});
-    if (failure == NotificationsFailure::None) changed_ = true;
+    if (failure != NotificationsFailure::None) return failure;
+    changed_ = true;
+    AskForPageNotifications();
+    ArmPageNotification(notification.identifier, notification.title + ": " + notification.message,
+                        seconds{notification.delaySeconds});
     return failure;
 }
 
 void DesktopNotifications::RemoveAll() {
     if (!pending_.empty()) changed_ = true;
     pending_.clear();
+    DisarmPageNotifications();
 }
 
 void DesktopNotifications::BeginFrame() {
@@ -253,6 +261,11 @@ void DesktopNotifications::EndOfFrame() {
 }
 
 void DesktopNotifications::Present(const std::string& text) {
+    // The web build's, when the player allowed them; a toast otherwise.
+    if (ShowPageNotification(text)) {
+        engine::Log().info("notifications: the browser shows \"{}\"", text);
+        return;
+    }
     if (config_.toasts && showToast) showToast(text);
 }
 

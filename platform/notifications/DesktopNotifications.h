@@ -6,7 +6,10 @@
 // schedule and shown as a toast (through the hook the application connects to the pop-up
 // service); reminders whose time came while the game was closed are dropped at start-up, as a
 // phone would have shown them then. "Now" is the engine's clock, so a test moves it by hand.
-// `flonkit --reminders` lists the file with DescribePending.
+// `flonkit --reminders` lists the file with DescribePending. The web build shows a reminder as
+// the browser's notification instead of a toast once the player allows them (asked at the first
+// reminder scheduled), and one that falls due while the tab is hidden at its time as well
+// (platform/notifications/PageNotifications.h).
 #pragma once
 
 #include <filesystem>

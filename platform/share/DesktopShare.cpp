@@ -11,7 +11,6 @@
 #include "engine/core/Clipboard.h"
 #include "engine/log/Log.h"
 #include "engine/render/ImageIO.h"
-#include "engine/time/DateText.h"
 #include "platform/popups/Popups.h"
 
 namespace platform {
@@ -91,57 +90,9 @@ std::string FailureToast(ShareFailure failure, const fs::path& folder) {
 DesktopShare::DesktopShare(engine::Engine& engine, DesktopShareConfig config)
     : NativeShare(engine), config_(std::move(config)) {}
 
-DesktopShare::~DesktopShare() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    if (worker_.joinable()) worker_.join();
-}
+DesktopShare::~DesktopShare() { StopWorker(); }
 
-std::string DesktopShare::FileStem(engine::DateTime utc, int count) {
-    engine::CivilTime t = engine::ToCivil(utc);
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04d%02u%02uT%02d%02d%02dZ", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second);
-    return "share-" + std::string(stamp) + "-" + std::to_string(count);
-}
-
-std::string DesktopShare::MessageText(const std::string& caption, const std::string& message) {
-    std::string text = caption;
-    for (char& c : text)
-        if (c == '\n' || c == '\r') c = ' ';
-    return text + '\n' + message;
-}
-
-ShareFailure DesktopShare::Send(std::int64_t handle, ShareItem item) {
-    const engine::Image& image = item.image;
-    ShareFailure refused = ShareFailure::None;
-    if (image.Empty() || image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4)
-        refused = ShareFailure::NoImage;
-    else if (config_.directory.empty() && !config_.findDirectory)
-        refused = ShareFailure::NoFolder;
-    std::unique_lock lock(mutex_);
-    if (refused == ShareFailure::None && jobs_.size() + (writing_ ? 1 : 0) >= config_.sharesWaiting)
-        refused = ShareFailure::TooManyWaiting;
-    if (refused != ShareFailure::None) {
-        lock.unlock();
-        engine::Log().warn("share: {} refused: {}", handle, FailureName(refused));
-        AnswerFailed(handle, refused);
-        return refused;
-    }
-    jobs_.push_back({handle, GetEngine().GetClock().UtcNow(), std::move(item)});
-    if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
-    lock.unlock();
-    wake_.notify_one();
-    return ShareFailure::None;
-}
-
-void DesktopShare::WaitUntilWritten() {
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return jobs_.empty() && !writing_; });
-}
+bool DesktopShare::HasFolder() const { return !config_.directory.empty() || config_.findDirectory; }
 
 void DesktopShare::BeginFrame() {
     std::vector<Written> written;
@@ -163,23 +114,6 @@ void DesktopShare::BeginFrame() {
         if (auto* clipboard = GetEngine().GetSystem<engine::Clipboard>(); clipboard && !clipboard->SetText(w.message))
             engine::Log().warn("share: the message could not be put on the clipboard");
         if (popups) popups->ShowToast("Shared to " + w.folder.string());
-    }
-}
-
-void DesktopShare::Work() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-        if (jobs_.empty()) return;  // stopping, and all written
-        Job job = std::move(jobs_.front());
-        jobs_.pop_front();
-        writing_ = true;
-        lock.unlock();
-        Written done = Write(job);
-        lock.lock();
-        writing_ = false;
-        written_.push_back(std::move(done));
-        idle_.notify_all();
     }
 }
 

@@ -13,6 +13,8 @@
 // written files removed.
 // An empty picture (headless: no window to capture) is refused with NoImage: nothing is
 // written and no toast shows.
+// The web build downloads the picture from the page and puts the message on the clipboard
+// instead of writing files (DesktopShare.web.cpp); its names are the same.
 #pragma once
 
 #include <condition_variable>
@@ -77,8 +79,11 @@ private:
         std::string detail;  // the file's name, or what went wrong
         std::filesystem::path folder;
         std::string message;  // for the clipboard
+        std::vector<std::uint8_t> png;  // the web build's: the picture the page downloads
     };
     void Work();
+    void StopWorker();  // once the shares given are written
+    bool HasFolder() const;  // configured, or to be found: else every share is refused
     Written Write(const Job& job);
     Written WriteFiles(const Job& job);
     // The worker's: the folder shares go to.

@@ -9,13 +9,14 @@
 namespace platform {
 namespace {
 
-constexpr std::array<std::pair<ShareFailure, const char*>, 6> kFailures{{
+constexpr std::array<std::pair<ShareFailure, const char*>, 7> kFailures{{
     {ShareFailure::None, "none"},
     {ShareFailure::NoImage, "no picture to share"},
     {ShareFailure::NoFolder, "no folder to share into"},
     {ShareFailure::NotWritable, "the folder cannot be written"},
     {ShareFailure::DiskFull, "no room left"},
     {ShareFailure::TooManyWaiting, "too many shares waiting"},
+    {ShareFailure::NoPage, "no page to download the picture from"},
 }};
 
 }  // namespace

@@ -2,7 +2,8 @@
 // shares with (the share sheet on a phone; on the desktop, a folder the picture and the text
 // are written to). And the capture of the screen into a picture to share.
 // The game is told nothing back: a share that fails or that the player cancels changes
-// nothing in the game. The desktop stand-in still answers how each share went
+// nothing in the game. The desktop stand-in (in the web build: a download of the picture and
+// the message on the clipboard) still answers how each share went
 // ("share.done", "share.failed") for tests and the log; like every answer those are recorded,
 // and a replay hands them to the scripted service, where nothing in the game listens.
 // Pictures: engine::Image, 8-bit RGBA, top row first. A capture of the screen is opaque (every
@@ -31,6 +32,7 @@ enum class ShareFailure {
     NotWritable,     // the folder cannot be made or written into
     DiskFull,        // no room left for the files (a full disk, a quota, a file-size limit)
     TooManyWaiting,  // too many shares still being written; this one is dropped
+    NoPage,          // the web build with no page to download the picture from (under node)
 };
 const char* FailureName(ShareFailure failure);
 std::optional<ShareFailure> ParseShareFailure(std::string_view name);

@@ -2,7 +2,8 @@
 // last argument, directly from an argument vector (never through a shell, so nothing in the
 // address is taken apart or run), and does not wait for it. The children are reaped on the
 // main loop, each by its own process id, so no signal handler is involved and nobody else's
-// children are touched; one that exits with a failure is logged.
+// children are touched; one that exits with a failure is logged. The web build opens a new
+// tab instead, by the same rules (DesktopUrlOpener.web.cpp).
 #pragma once
 
 #include <string>

@@ -46,6 +46,9 @@ TEST(Config, RefusesAFaultyFileNamingTheKeyAndWhatWasExpected) {
         {R"({"networkTime": {"port": 18446744073709551615}})", ConfigError::OutOfRange, {"networkTime.port"}},
         {R"({"networkTime": {"port": 12.5}})", ConfigError::WrongType, {"networkTime.port", "a whole number"}},
         {R"({"networkTime": {"host": "time server; rm -rf"}})", ConfigError::BadForm, {"networkTime.host", "host name"}},
+        {R"({"networkTime": {"dateUrl": "javascript:void 0"}})", ConfigError::BadForm,
+         {"networkTime.dateUrl", "an http(s) address"}},
+        {R"({"networkTime": {"dateUrl": "time.example"}})", ConfigError::BadForm, {"networkTime.dateUrl"}},
         {R"({"desktop": {"ads": {"fil": "always"}}})", ConfigError::UnknownKey,
          {"desktop.ads.fil", "unknown key", "loadLatency, startupLatency, fill"}},
         {R"({"GAME_IDENTIFER": "com.example.flonkit"})", ConfigError::UnknownKey, {"GAME_IDENTIFER", "unknown key"}},
@@ -102,6 +105,7 @@ TEST(Config, TheDefaultsReachNoServer) {
         EXPECT_EQ(c.catalogueServer, "");
         EXPECT_EQ(c.networkTime.host, "");
         EXPECT_EQ(c.networkTime.port, 123);
+        EXPECT_EQ(c.networkTime.dateUrl, "");
         EXPECT_EQ(c.desktop.urlOpener.command, "xdg-open");
         EXPECT_EQ(c.desktop.ads.fill.kind, AdFill::Kind::Always);
         EXPECT_TRUE(c.desktop.gamesService.signInSucceeds);
@@ -136,6 +140,7 @@ TEST(Config, TheExampleFileSetsEveryKey) {
     EXPECT_EQ(c.catalogueServer, "https://games.example");
     EXPECT_EQ(c.networkTime.host, "time.example");
     EXPECT_EQ(c.networkTime.port, 1123);
+    EXPECT_EQ(c.networkTime.dateUrl, "https://time.example/now");
     EXPECT_EQ(c.desktop.ads.loadLatency, 2.5);
     EXPECT_EQ(c.desktop.ads.startupLatency, 12);
     EXPECT_EQ(c.desktop.ads.fill.kind, AdFill::Kind::FailTimes);

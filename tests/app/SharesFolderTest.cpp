@@ -13,6 +13,7 @@
 #include "engine/core/Simulation.h"
 #include "platform/share/DesktopShare.h"
 #include "support/TempDir.h"
+#include "support/WebBuild.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ std::size_t PicturesIn(const fs::path& dir) {
 }  // namespace
 
 TEST(SharesFolder, TheConfiguredOneElseTheChosenDataFolderElseThePictures) {
+    SKIP_WITHOUT(testing_support::kNoShareFolder);
     testing_support::TempDir temp("flonkit-shares");
     const fs::path home = temp.path / "home";
     fs::create_directories(home);

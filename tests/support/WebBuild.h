@@ -21,6 +21,7 @@ inline constexpr const char* kNoStderrCapture = "capture of its own stderr (gtes
 inline constexpr const char* kNoSpecialFiles = "special files (a FIFO) as the system shows them";
 inline constexpr const char* kNoPngWriter = "libpng and zlib, which write the icon fixtures";
 inline constexpr const char* kNoUsers = "other users' file rights (the files are node's, as root)";
+inline constexpr const char* kNoShareFolder = "a folder to share into (its shares are the page's downloads)";
 
 }  // namespace testing_support
 

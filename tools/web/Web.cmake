@@ -4,9 +4,9 @@
 # CMakeLists need no second spelling. No pkg-config: everything is in the prefix.
 #
 # What a browser or node lacks stays out behind small seams of the sources, each saying so:
-# libcurl and the UDP time query (both services answer Unavailable), the window and GL of
-# node (SDL reports no video device), file locks and child processes (emscripten's C library
-# reports failure). The programs built here run under node with the host's files
+# libcurl and the UDP time query (the browser's fetch stands in, platform/net/BrowserFetch.h),
+# the window and GL of node (SDL reports no video device), file locks and child processes
+# (emscripten's C library reports failure). The programs built here run under node with the host's files
 # (NODERAWFS); the page for the browser is a target of its own.
 set(FLONKIT_WEB_DEPS ${PROJECT_SOURCE_DIR}/build/web-deps CACHE PATH "Where tools/web-deps.sh builds the web build's libraries")
 execute_process(COMMAND bash ${PROJECT_SOURCE_DIR}/tools/web-deps.sh ${FLONKIT_WEB_DEPS} RESULT_VARIABLE web_deps_failed)

@@ -91,23 +91,21 @@ TEST(Http, ABodyComesInChunksThatRecordingLinesHold) {
     EXPECT_EQ(delivered.back().text, "200");
 }
 
-// What a replay or a damaged recording hands the service: only the answers of a request that
-// is waiting count, and never past its size limit.
 #ifdef __EMSCRIPTEN__
-// The web build cannot download yet: every request is answered at the next frame, unavailable,
-// so the catalogue and the icons go on as they do without a server.
-TEST(Http, TheWebBuildAnswersEveryRequestUnavailable) {
+// Under node, as the tests run it, the web build has no fetch: every request is answered
+// unavailable, so the catalogue and the icons go on as they do without a server.
+TEST(Http, TheWebBuildWithoutFetchAnswersEveryRequestUnavailable) {
     engine::Simulation sim;
     auto& http = sim.GetEngine().AddSystem<platform::DesktopHttp>(sim.GetEngine());
-    std::int64_t handle = http.Get({"https://a.test/catalogue.json"});
-    sim.Step(1);
-    const HttpReply* reply = http.Reply(handle);
+    const HttpReply* reply = WaitForReply(sim, http, http.Get({"https://a.test/catalogue.json"}));
     ASSERT_NE(reply, nullptr);
     EXPECT_EQ(reply->failure, HttpFailure::Unavailable);
     EXPECT_FALSE(reply->Succeeded());
 }
 #endif
 
+// What a replay or a damaged recording hands the service: only the answers of a request that
+// is waiting count, and never past its size limit.
 TEST(Http, AnswersAreCheckedWhoeverPostsThem) {
     engine::Simulation sim;
     auto& http = sim.GetEngine().AddSystem<platform::ScriptedHttp>(sim.GetEngine());

@@ -16,6 +16,7 @@
 #include "game/scene/GameScene.h"
 #include "game/services/NotificationManager.h"
 #include "support/ScopedTz.h"
+#include "support/StandInPage.h"
 #include "support/TempDir.h"
 #include "support/WebBuild.h"
 
@@ -265,3 +266,40 @@ TEST(DesktopNotifications, TheListingGivesLocalTimesByTheZonesRulesSoonestFirst)
 }
 
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+namespace {
+
+// The web build: once the player allows them, a reminder that falls due is the browser's
+// notification rather than a toast; leave is asked for once, at the first reminder; without
+// leave, or without notifications at all, it stays a toast.
+TEST(WebNotifications, TheBrowserShowsARemindersOnceAllowedAndAToastOtherwise) {
+    struct Case {
+        const char* permission;  // "": the browser has no notifications
+        const char* shown;
+        std::vector<std::string> toasts;
+        int asked;
+    };
+    const std::string text = "Flonkit: Come back";
+    for (const Case& c : {
+             Case{"granted", "Flonkit | Come back", {}, 0},
+             Case{"denied", "", {text}, 0},
+             Case{"default", "", {text}, 1},
+             Case{"", "", {text}, 0},
+         }) {
+        SCOPED_TRACE(c.permission);
+        testing_support::StandInPage page(c.permission);
+        emscripten_run_script("Module.flonkitNotifyAsked = false;");  // a fresh launch's
+        Desktop d(MakeDate(2026, 6, 8, 10));
+        ASSERT_EQ(d.service->Schedule(d.Reminder(1)), NotificationsFailure::None);
+        ASSERT_EQ(d.service->Schedule(d.Reminder(100)), NotificationsFailure::None);
+        d.sim.RunFor(1.1);
+        EXPECT_EQ(d.delivered.size(), 1u);
+        EXPECT_EQ(page.Shown(), c.shown);
+        EXPECT_EQ(d.toasts_, c.toasts);
+        EXPECT_EQ(page.PermissionAsked(), c.asked);
+    }
+}
+
+}  // namespace
+#endif

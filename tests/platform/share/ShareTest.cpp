@@ -16,6 +16,8 @@
 
 #include "engine/core/Clipboard.h"
 #include "engine/core/Simulation.h"
+#include "engine/log/Log.h"
+#include "engine/render/ImageIO.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Behaviour.h"
 #include "game/core/GameManager.h"
@@ -25,6 +27,7 @@
 #include "platform/popups/ScriptedPopups.h"
 #include "platform/share/DesktopShare.h"
 #include "platform/share/ScriptedShare.h"
+#include "support/StandInPage.h"
 #include "support/TempDir.h"
 #include "support/WebBuild.h"
 #include "PostScreenshot.h"
@@ -116,6 +119,7 @@ struct Desktop {
 };
 
 TEST(DesktopShare, WritesThePictureAndTheMessageUnderNamesNoEarlierFileHasOrRefuses) {
+    SKIP_WITHOUT(testing_support::kNoShareFolder);
     struct Case {
         const char* what;
         std::function<void(const fs::path& root)> before;  // what the folder held already
@@ -184,6 +188,7 @@ TEST(DesktopShare, WritesThePictureAndTheMessageUnderNamesNoEarlierFileHasOrRefu
 // Without a configured folder the shares go where the desktop keeps pictures: looked up once,
 // at the first share and off the frame loop; none found fails each share with a toast.
 TEST(DesktopShare, FindsItsFolderAtTheFirstShareOffTheFrameLoop) {
+    SKIP_WITHOUT(testing_support::kNoShareFolder);
     testing_support::TempDir root("flonkit-share");
     struct Lookup {
         int count = 0;
@@ -217,6 +222,7 @@ TEST(DesktopShare, FindsItsFolderAtTheFirstShareOffTheFrameLoop) {
 }
 
 TEST(DesktopShare, ThePictureIsWrittenAs24BitRgbPixelForPixel) {
+    SKIP_WITHOUT(testing_support::kNoShareFolder);
     testing_support::TempDir root("flonkit-share");
     Desktop d(root.path);
     engine::Image picture = Picture(6, 4);
@@ -238,6 +244,7 @@ TEST(DesktopShare, ThePictureIsWrittenAs24BitRgbPixelForPixel) {
 }
 
 TEST(DesktopShare, TheSessionsCounterAndTheEngineClockNameEachShare) {
+    SKIP_WITHOUT(testing_support::kNoShareFolder);
     testing_support::TempDir root("flonkit-share");
     Desktop d(root.path);
     d.Share("one");
@@ -254,6 +261,7 @@ TEST(DesktopShare, TheSessionsCounterAndTheEngineClockNameEachShare) {
 }
 
 TEST(DesktopShare, TheMessageIsKeptByteForByteAndTheCaptionOnItsFirstLine) {
+    SKIP_WITHOUT(testing_support::kNoShareFolder);
     struct Case {
         std::string caption, message, text;
     };
@@ -285,6 +293,7 @@ TEST(DesktopShare, TheMessageIsKeptByteForByteAndTheCaptionOnItsFirstLine) {
 // A full disk is a write that fails part way; a file-size limit fails the same way, and is one a
 // test can set.
 TEST(DesktopShare, AFullDiskIsAnsweredAndLeavesNoHalfWrittenFile) {
+    SKIP_WITHOUT(testing_support::kNoShareFolder);
     SKIP_WITHOUT(testing_support::kNoFileSizeLimit);
     testing_support::TempDir root("flonkit-share");
     Desktop d(root.path);
@@ -309,6 +318,9 @@ TEST(DesktopShare, AFullDiskIsAnsweredAndLeavesNoHalfWrittenFile) {
 // given the answers the desktop gave.
 TEST(ShareAnswers, LeaveTheGameAsItWasLiveAndInAReplay) {
     testing_support::TempDir root("flonkit-share");
+#ifdef __EMSCRIPTEN__
+    testing_support::StandInPage page;  // where the web build's shares are downloaded
+#endif
     std::vector<std::pair<std::int64_t, platform::Answer>> recorded;
     auto play = [&](bool desktop, bool replay) {
         engine::Simulation sim;
@@ -376,3 +388,41 @@ TEST(ScriptedShare, NotesEachShareWithItsFrameAndAnswersOnlyWhenTold) {
 }
 
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+namespace {
+
+// The web build's share: the picture is downloaded under the desktop's name, the message is
+// handed to the clipboard, and what the clipboard said is in the answer, the log and the toast.
+TEST(WebShare, DownloadsThePictureAndSaysWhatTheClipboardDid) {
+    engine::LogCapture log;
+    {
+        testing_support::StandInPage page;
+        Desktop d{fs::path()};
+        std::vector<platform::Answer> answers;
+        platform::Mailbox::Of(d.sim.GetEngine()).onDelivered = [&](std::int64_t, const platform::Answer& a) {
+            answers.push_back(a);
+        };
+        EXPECT_EQ(d.Share("I got 42 points").failure, ShareFailure::None);
+        d.Settle();
+        EXPECT_EQ(page.Downloads(),
+                  kFirst + ".png blob: image/png " + std::to_string(engine::EncodePng(Picture()).size()));
+        EXPECT_EQ(page.Copied(), "I got 42 points");
+        EXPECT_EQ(d.finished, std::vector{ShareFailure::None});
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].text, kFirst + ".png; the message was not copied (refused: Error: NotAllowedError: the "
+                                            "document is not focused)");
+        EXPECT_EQ(d.Toasts(), std::vector<std::string>{"Picture downloaded; the message could not be copied"});
+        EXPECT_TRUE(log.Contains("could not be put on the clipboard"));
+    }
+    // No page at all (node as it is): refused, and said so.
+    Desktop d{fs::path()};
+    EXPECT_EQ(d.Share("I got 42 points").failure, ShareFailure::None);
+    EXPECT_EQ(d.Share("nothing", engine::Image()).failure, ShareFailure::NoImage);
+    d.Settle();
+    EXPECT_EQ(d.finished, (std::vector{ShareFailure::NoImage, ShareFailure::NoPage}));
+    EXPECT_EQ(d.Toasts(), std::vector<std::string>{"Could not share: there is no page to download the picture from"});
+}
+
+}  // namespace
+#endif

@@ -145,3 +145,42 @@ TEST(DesktopUrlOpener, RefusalsAndOpenersThatFailAreLogged) {
 }
 
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+namespace {
+
+// A stand-in for the page's window, noting each window.open as "address|target|features".
+struct StandInWindow {
+    StandInWindow() {
+        emscripten_run_script("globalThis.window = {opened: [], open: function(a, t, f) {"
+                              " this.opened.push(a + '|' + t + '|' + f); return null; }};");
+    }
+    ~StandInWindow() { emscripten_run_script("delete globalThis.window;"); }
+    std::string Opened() const { return emscripten_run_script_string("window.opened.join('\\n')"); }
+};
+
+TEST(WebUrlOpener, OpensATabWithoutOpenerForWhatTheDesktopWouldOpenAndNothingElse) {
+    engine::Simulation sim;
+    engine::LogCapture log;
+    auto& opener = sim.GetEngine().AddSystem<platform::DesktopUrlOpener>(
+        sim.GetEngine(), platform::DesktopUrlOpenerConfig{{"xdg-open"}, kStorePage});
+    {
+        StandInWindow window;
+        EXPECT_EQ(opener.Open("https://example.test/a?b=c"), UrlFailure::None);
+        EXPECT_EQ(opener.Open("market://details?id=com.example.game"), UrlFailure::None);
+        EXPECT_EQ(opener.Open("javascript:alert(1)"), UrlFailure::NotAllowed);
+        EXPECT_EQ(opener.Open("market://details?id=com..game"), UrlFailure::BadStoreId);
+        EXPECT_EQ(window.Opened(), "https://example.test/a?b=c|_blank|noopener\n"
+                                   "https://store.example.test/details?id=com.example.game|_blank|noopener");
+        EXPECT_TRUE(log.Contains("url: opening https://example.test/a?b=c"));
+        EXPECT_TRUE(log.Contains("refused 'javascript:alert(1)'"));
+    }
+    // No page to open it from: told, as when the desktop's opener is missing.
+    EXPECT_EQ(opener.Open("https://example.test/"), UrlFailure::OpenerNotStarted);
+    EXPECT_TRUE(log.Contains("there is no page to open it from"));
+}
+
+}  // namespace
+#endif
