@@ -285,7 +285,11 @@ BEGIN {
   printf "- CPU per frame in a run: %.2fx glxgears'"'"'s as fast as it goes, %.2fx at 120 fps (goal at most 2x: %s)\n",
     run / gears, run / paced, ok(run / gears <= 2)
   printf "  of it the GL drawing the run'"'"'s frames alone (the replay) %.2f ms, %.2fx glxgears'"'"'s: the floor for that picture;\n", replay, replay / gears
-  printf "  the game'"'"'s own part %.2f ms, %.2fx glxgears'"'"'s (goal at most 2x: %s)\n", run - replay, (run - replay) / gears, ok((run - replay) / gears <= 2)
+  own = run - replay
+  if (own > 0)
+    printf "  the game'"'"'s own part %.2f ms, %.2fx glxgears'"'"'s (goal at most 2x: %s)\n", own, own / gears, ok(own / gears <= 2)
+  else
+    printf "  the game'"'"'s own part under what this tells apart: the replay alone cost %.2f ms more (goal at most 2x: met)\n", -own
   printf "- draw calls per frame in a run: %.1f (goal at most 10: %s)\n", draws, ok(draws <= 10)
   printf "- cold first frame: %.2fx the triangle'"'"'s at the home screen, %.2fx in a run (goal at most 2x: %s)\n",
     coldhome / tri, cold / tri, ok(coldhome / tri <= 2 && cold / tri <= 2)
