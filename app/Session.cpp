@@ -18,6 +18,7 @@
 #include "app/AudioOut.h"
 #include "app/Bot.h"
 #include "app/EngineDemo.h"
+#include "app/PageState.h"
 #include "app/Replay.h"
 #include "app/Services.h"
 #include "app/SessionClock.h"
@@ -117,8 +118,13 @@ struct MeasuredStretch {
 #if defined(__EMSCRIPTEN__)
 // The browser paces the frames with its animation frames: the pacer only keeps the deadlines.
 constexpr engine::PacerMode kPacing = engine::PacerMode::KeepTime;
+// The browser's sound is made on the page's own thread (SDL's Web Audio output reads the
+// context there), so the device opens there too; natively a thread of its own opens it while
+// the first frames run.
+constexpr bool kOpenSoundAside = false;
 #else
 constexpr engine::PacerMode kPacing = engine::PacerMode::Sleep;
+constexpr bool kOpenSoundAside = true;
 #endif
 
 }  // namespace
@@ -171,6 +177,15 @@ public:
     }
 
     int ExitCode() const { return exitCode_; }
+
+    engine::Engine* GetEngine() { return sim_ ? &sim_->GetEngine() : nullptr; }
+    std::uint64_t SettingsFlushes() { return sim_ ? sim_->Store().Stats().flushes : 0; }
+
+    void GoToBackground() {
+        if (!sim_ || ShouldStop() || sim_->GetEngine().ApplicationPaused()) return;
+        sim_->GetEngine().SetApplicationPaused(true);
+        Step();
+    }
 
 private:
     // Everything before the first frame; the exit code of a session that cannot run, else 0.
@@ -322,7 +337,7 @@ private:
         if (window_) {
             auto& renderer = engine.AddSystem<engine::Renderer>(engine, std::make_unique<engine::GlBackend>());
             engine.AddSystem<engine::AudioSystem>(engine, std::make_unique<engine::SdlAudioDevice>(),
-                                                  engine::AudioSystemConfig{.openInBackground = true});
+                                                  engine::AudioSystemConfig{.openInBackground = kOpenSoundAside});
             renderer.AddOverlayProvider(&engine.SystemOf<engine::UiSystem>());
             if (o_.overdraw && !renderer.Backend().SetCountOverdraw(true))
                 std::fprintf(stderr, "flonkit: warning: overdraw cannot be counted in this window\n");
@@ -730,6 +745,9 @@ bool Session::Start() { return impl_->Start(); }
 bool Session::Step() { return impl_->Step(); }
 int Session::Finish(SessionSummary* summary) { return impl_->Finish(summary); }
 int Session::ExitCode() const { return impl_->ExitCode(); }
+engine::Engine* Session::GetEngine() { return impl_->GetEngine(); }
+std::uint64_t Session::SettingsFlushes() const { return impl_->SettingsFlushes(); }
+void Session::GoToBackground() { impl_->GoToBackground(); }
 
 namespace {
 // The session's own loop, natively, and in the web build for a headless session (under node,
@@ -745,18 +763,62 @@ int RunOwnLoop(const SessionOptions& options, SessionSummary* summary) {
 
 #if defined(__EMSCRIPTEN__)
 namespace {
+// The session the browser's frames step; its page reaches it through the calls below.
+Session* gInBrowser = nullptr;
+std::uint64_t gFlushesSaved = 0;
+
+// The page keeps the data folder in the browser's storage: after each flush of the settings it
+// is told to save the folder (page.js's onSettingsFlushed).
+void TellPageIfFlushed(Session& session) {
+    std::uint64_t flushes = session.SettingsFlushes();
+    if (flushes == gFlushesSaved) return;
+    gFlushesSaved = flushes;
+    EM_ASM({ if (Module["onSettingsFlushed"]) Module["onSettingsFlushed"](); });
+}
+
 // Called by the browser once an animation frame. After the last step the session finishes
 // there and then (the recording's end, the summary, the last save) and the runtime exits
 // with its code.
 void StepInBrowser(void* session) {
     auto* s = static_cast<Session*>(session);
-    if (s->Step()) return;
+    bool more = s->Step();
+    TellPageIfFlushed(*s);
+    if (more) return;
     emscripten_cancel_main_loop();
     int code = s->Finish();
+    gInBrowser = nullptr;
     delete s;
+    EM_ASM({ if (Module["onSettingsFlushed"]) Module["onSettingsFlushed"](); });
     emscripten_force_exit(code);
 }
+
+// What the page asks of the game, as text for its JavaScript.
+std::string gAnswer;
 }  // namespace
+
+extern "C" {
+// PageState's line (app/PageState.h); "{}" before the game runs.
+EMSCRIPTEN_KEEPALIVE const char* flonkit_page_state() {
+    engine::Engine* engine = gInBrowser ? gInBrowser->GetEngine() : nullptr;
+    gAnswer = engine ? PageState(*engine) : "{}";
+    return gAnswer.c_str();
+}
+
+// Where a button can be pressed now, "[x,y]" in drawable pixels from the top-left, or "null".
+EMSCRIPTEN_KEEPALIVE const char* flonkit_page_place(const char* screen, const char* name) {
+    engine::Engine* engine = gInBrowser ? gInBrowser->GetEngine() : nullptr;
+    std::optional<engine::Vector2> at = engine ? PagePlace(*engine, screen, name) : std::nullopt;
+    gAnswer = at ? "[" + std::to_string(at->x) + "," + std::to_string(at->y) + "]" : "null";
+    return gAnswer.c_str();
+}
+
+// The page is out of sight (another tab, the browser minimised, the tab closing).
+EMSCRIPTEN_KEEPALIVE void flonkit_page_hidden() {
+    if (!gInBrowser) return;
+    gInBrowser->GoToBackground();
+    TellPageIfFlushed(*gInBrowser);
+}
+}
 
 int RunSession(const SessionOptions& options, SessionSummary* summary) {
     if (options.headless) return RunOwnLoop(options, summary);
@@ -767,6 +829,8 @@ int RunSession(const SessionOptions& options, SessionSummary* summary) {
         delete session;
         return code;
     }
+    gInBrowser = session;
+    gFlushesSaved = session->SettingsFlushes();
     emscripten_set_main_loop_arg(StepInBrowser, session, 0, /*simulate_infinite_loop=*/1);
     return 0;  // not reached
 }
