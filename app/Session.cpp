@@ -779,10 +779,18 @@ void TellPageIfFlushed(Session& session) {
 // Called by the browser once an animation frame. After the last step the session finishes
 // there and then (the recording's end, the summary, the last save) and the runtime exits
 // with its code.
+// For the page's test, which plays as a person but cannot see the screen: a bot with a steady
+// aim looks at the scene after each frame and notes the last frame after which it would tap.
+// The test taps through the browser when it notices; its own input still makes every jump.
+std::optional<Bot> gAdvisor;
+long long gTapAdvisedAfter = -1;
+
 void StepInBrowser(void* session) {
     auto* s = static_cast<Session*>(session);
     bool more = s->Step();
     TellPageIfFlushed(*s);
+    if (engine::Engine* engine = s->GetEngine(); gAdvisor && engine && more && gAdvisor->WantsTap(*engine))
+        gTapAdvisedAfter = engine->GetTime().FrameCount();
     if (more) return;
     emscripten_cancel_main_loop();
     int code = s->Finish();
@@ -811,6 +819,14 @@ EMSCRIPTEN_KEEPALIVE const char* flonkit_page_place(const char* screen, const ch
     gAnswer = at ? "[" + std::to_string(at->x) + "," + std::to_string(at->y) + "]" : "null";
     return gAnswer.c_str();
 }
+
+// Taps advised (app/Bot.h) from the next frame on, or no more; the frame after which the last
+// tap was advised (-1 for none yet).
+EMSCRIPTEN_KEEPALIVE void flonkit_page_advise_taps(int on) {
+    if (on && !gAdvisor) gAdvisor.emplace(/*seed=*/1, /*aimError=*/0.0f);
+    if (!on) gAdvisor.reset();
+}
+EMSCRIPTEN_KEEPALIVE double flonkit_page_tap_advised() { return static_cast<double>(gTapAdvisedAfter); }
 
 // The page is out of sight (another tab, the browser minimised, the tab closing).
 EMSCRIPTEN_KEEPALIVE void flonkit_page_hidden() {

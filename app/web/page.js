@@ -34,6 +34,13 @@
       const r = canvas.getBoundingClientRect();
       return { x: r.left + (at[0] * r.width) / canvas.width, y: r.top + (at[1] * r.height) / canvas.height };
     },
+    // For the page's test: a steady bot says after which frame it would last have tapped.
+    adviseTaps(on) {
+      Module._flonkit_page_advise_taps(on ? 1 : 0);
+    },
+    tapAdvised() {
+      return page.started && page.exitCode === null ? Module._flonkit_page_tap_advised() : -1;
+    },
     audio() {
       const sdl = window.Module && Module.SDL2;
       return sdl && sdl.audioContext ? sdl.audioContext.state : "none";
