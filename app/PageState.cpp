@@ -11,6 +11,8 @@
 #include "game/course/GemManager.h"
 #include "game/screens/BaseCanvas.h"
 #include "game/screens/CanvasManager.h"
+#include "game/screens/GameOverCanvas.h"
+#include "platform/core/Overlay.h"
 
 namespace flonkit {
 namespace {
@@ -41,12 +43,27 @@ std::string PageState(engine::Engine& engine) {
     state["best"] = engine.Settings().GetInt(keys::kHighScore).value_or(0);
     state["paused"] = engine.GetTime().TimeScale() == 0;
     state["away"] = engine.ApplicationPaused();
+    nlohmann::json window = nlohmann::json::array();
+    if (auto* layer = engine.GetSystem<platform::OverlayLayer>(); layer && layer->ModalUp())
+        for (const platform::Overlay::Button& b : layer->VisibleButtons())
+            if (b.enabled) window.push_back(b.name);
+    state["window"] = std::move(window);
     return state.dump();
 }
 
 std::optional<engine::Vector2> PagePlace(engine::Engine& engine, std::string_view screen, std::string_view name) {
+    const float height = engine.GetInput().ScreenSize().y;
+    if (screen == kServiceWindow) {
+        auto* layer = engine.GetSystem<platform::OverlayLayer>();
+        if (!layer || !layer->ModalUp()) return std::nullopt;
+        for (const platform::Overlay::Button& b : layer->VisibleButtons())
+            if (b.enabled && b.name == name) return engine::Vector2{b.Centre().x, height - b.Centre().y};
+        return std::nullopt;
+    }
     BaseCanvas* canvas = ScreenUp(screen);
     if (!canvas) return std::nullopt;
+    // The game-over screen lets no press through for a moment after it comes.
+    if (auto* over = dynamic_cast<GameOverCanvas*>(canvas); over && over->buttonLock > 0) return std::nullopt;
     std::optional<engine::Vector2> centre = ButtonCentre(canvas->Object(), name);
     if (!centre) return std::nullopt;
     // A button still playing its entrance is on its way to where it is pressed.
@@ -58,7 +75,7 @@ std::optional<engine::Vector2> PagePlace(engine::Engine& engine, std::string_vie
     }
     if (auto* animation = object ? object->GetComponent<engine::UiAnimation>() : nullptr; animation && animation->Playing())
         return std::nullopt;
-    return engine::Vector2{centre->x, engine.GetInput().ScreenSize().y - centre->y};
+    return engine::Vector2{centre->x, height - centre->y};
 }
 
 }  // namespace flonkit
