@@ -26,6 +26,14 @@ BaseCanvas* ScreenUp(std::string_view name) {
     return canvas && canvas->IsOpen() && canvas->ReceivesInput() ? canvas : nullptr;
 }
 
+// Something on the screen is still coming in (or going): a press now may land beside it.
+bool Moving(engine::GameObject& object) {
+    if (auto* animation = object.GetComponent<engine::UiAnimation>(); animation && animation->Playing()) return true;
+    for (auto& child : object.Children())
+        if (child->ActiveSelf() && Moving(*child)) return true;
+    return false;
+}
+
 }  // namespace
 
 std::string PageState(engine::Engine& engine) {
@@ -65,16 +73,7 @@ std::optional<engine::Vector2> PagePlace(engine::Engine& engine, std::string_vie
     // The game-over screen lets no press through for a moment after it comes.
     if (auto* over = dynamic_cast<GameOverCanvas*>(canvas); over && over->buttonLock > 0) return std::nullopt;
     std::optional<engine::Vector2> centre = ButtonCentre(canvas->Object(), name);
-    if (!centre) return std::nullopt;
-    // A button still playing its entrance is on its way to where it is pressed.
-    engine::GameObject* object = &canvas->Object();
-    for (std::size_t start = 0; object && start <= name.size();) {
-        std::size_t slash = std::min(name.find('/', start), name.size());
-        object = FindBelow(*object, name.substr(start, slash - start));
-        start = slash + 1;
-    }
-    if (auto* animation = object ? object->GetComponent<engine::UiAnimation>() : nullptr; animation && animation->Playing())
-        return std::nullopt;
+    if (!centre || Moving(canvas->Object())) return std::nullopt;
     return engine::Vector2{centre->x, height - centre->y};
 }
 

@@ -122,7 +122,12 @@ constexpr engine::PacerMode kPacing = engine::PacerMode::KeepTime;
 // context there), so the device opens there too; natively a thread of its own opens it while
 // the first frames run.
 constexpr bool kOpenSoundAside = false;
+// The page's files are the page thread's own (IDBFS): another thread's file calls wait for that
+// thread to run them, and SQLite opening a kept store there while the page thread waits for
+// the engine never finished. The engine starts on the page's thread, after the window.
+constexpr bool kStartAside = false;
 #else
+constexpr bool kStartAside = true;
 constexpr engine::PacerMode kPacing = engine::PacerMode::Sleep;
 constexpr bool kOpenSoundAside = true;
 #endif
@@ -276,7 +281,8 @@ private:
         // demo's textured floor and translucent panel under its whole width need a third.
         wc.softwareRasterThreads = o_.engineDemo ? 3 : 2;
         if (o_.overdraw) wc.stencilBits = 8;
-        wc.onDisplayAnswered = [&] { started = std::async(std::launch::async, [this] { return StartSimulation(); }); };
+        if (kStartAside)
+            wc.onDisplayAnswered = [&] { started = std::async(std::launch::async, [this] { return StartSimulation(); }); };
         window_ = std::make_unique<engine::Window>(wc);
         if (window_->IsOpen()) return true;
         if (window_->Error() == engine::WindowError::NoDisplay)

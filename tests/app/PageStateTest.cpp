@@ -8,6 +8,7 @@
 
 #include "app/PageState.h"
 #include "game/course/GemManager.h"
+#include "tests/support/Click.h"
 #include "tests/support/HeadlessGame.h"
 
 namespace {
@@ -67,6 +68,35 @@ TEST(PageState, SaysWhenTheGameIsInTheBackground) {
     game.sim.SendToBackground();
     game.Seconds(0.1);
     EXPECT_TRUE(StateOf(game)["away"].get<bool>());
+}
+
+// Buttons pressed where the page says they can be, as the page's test presses them: each
+// opens its screen (a place given while a screen is still coming in would be missed).
+TEST(PagePlace, IsWhereAPressOpensTheNextScreen) {
+    struct Case {
+        const char* screen;
+        const char* button;
+        const char* opens;
+    };
+    HeadlessGame game;
+    for (auto [screen, button, opens] : {Case{"HomeCanvas", "ShopButton", "ShopCanvas"}, {"ShopCanvas", "CloseButton", "HomeCanvas"},
+                                         {"HomeCanvas", "OptionsButton", "OptionsCanvas"}}) {
+        SCOPED_TRACE(std::string(screen) + "/" + button);
+        std::optional<engine::Vector2> at;
+        ASSERT_TRUE(game.WaitFor([&] { return (at = flonkit::PagePlace(game.Engine(), screen, button)).has_value(); }, 5));
+        // As the page's test does: the place given, a moment for the screen to settle (the home
+        // screen opens itself again half a second after it first shows), then the press there.
+        game.Seconds(1);
+        at = flonkit::PagePlace(game.Engine(), screen, button);
+        ASSERT_TRUE(at.has_value()) << "the place went away";
+        testing_support::Click(game.sim, {at->x, game.Engine().GetInput().ScreenSize().y - at->y});
+        ASSERT_TRUE(game.WaitFor(
+            [&, opens = opens] {
+                auto screens = ScreensOf(game);
+                return std::find(screens.begin(), screens.end(), opens) != screens.end();
+            },
+            3));
+    }
 }
 
 // A place is given only for what a press would reach now.

@@ -58,21 +58,31 @@ async function until(page, what, fn, arg, timeout = SCREEN_MS) {
     const handle = await page.waitForFunction(fn, { polling: "raf", timeout }, arg);
     return await handle.jsonValue();
   } catch (error) {
-    const log = await page.evaluate(() => window.flonkitPage && flonkitPage.log.slice(-15)).catch(() => null);
-    const state = await page.evaluate(() => window.flonkitPage && flonkitPage.state()).catch(() => null);
-    throw new Error(`${what}: ${error.message}\n  state: ${JSON.stringify(state)}\n  log: ${(log || []).join("\n       ")}`);
+    // (a page whose own thread is stuck answers nothing: the report does not wait for it)
+    const ask = (fn) => Promise.race([page.evaluate(fn).catch(() => null), new Promise((r) => setTimeout(() => r("(no answer)"), 5000))]);
+    const log = await ask(() => window.flonkitPage && flonkitPage.log.slice(-15));
+    const state = await ask(() => window.flonkitPage && flonkitPage.state());
+    throw new Error(`${what}: ${error.message}\n  state: ${JSON.stringify(state)}\n  log: ${Array.isArray(log) ? log.join("\n       ") : log}`);
   }
 }
 
 const state = (page) => page.evaluate(() => flonkitPage.state());
 const screenUp = (page, screen, timeout) =>
   until(page, `${screen} comes up`, (s) => { const st = flonkitPage.state(); return st && st.screens && st.screens.includes(s) && st; }, screen, timeout);
-// The button's place once it can be pressed (any of `names`: a screen's layouts differ).
-const placeOf = (page, screen, names) =>
-  until(page, `${screen}'s ${names.join(" or ")} can be pressed`, ([s, ns]) => {
+// The button's place once it can be pressed (any of `names`: a screen's layouts differ) and
+// its screen has stayed up a moment, SETTLE frames: the home screen opens itself again half a
+// second after it first shows, and a press before that is lost.
+const SETTLE = 60;
+async function placeOf(page, screen, names) {
+  const find = ([s, ns]) => {
     for (const n of ns) { const at = flonkitPage.place(s, n); if (at) return at; }
     return null;
-  }, [screen, names]);
+  };
+  const what = `${screen}'s ${names.join(" or ")} can be pressed`;
+  const since = await until(page, what, (a) => (new Function("return " + a[2])()(a) && flonkitPage.state().frames), [screen, names, find.toString()]);
+  return until(page, what, (a) => flonkitPage.state().frames >= a[3] + a[4] && new Function("return " + a[2])()(a),
+    [screen, names, find.toString(), since, SETTLE]);
+}
 
 async function press(page, screen, names, how) {
   const at = await placeOf(page, screen, names);
@@ -176,7 +186,7 @@ async function main() {
   try {
     const phone = { width: 540, height: 960, hasTouch: true, isMobile: true };
     console.log("phone-shaped window, 540x960, touch:");
-    let { page, load } = await openGame(browser, url, phone);
+    const { page, load } = await openGame(browser, url, phone);
     measured.firstFrameMs = load.firstFrameMs;
     measured.downloadBytes = load.bytes;
     await placeOf(page, "HomeCanvas", ["PlayButton", "PlayButton2"]);
@@ -223,14 +233,13 @@ async function main() {
     s = await screenUp(page, "GameOverCanvas", RUN_MS);
     const kept = { gems: s.gems, best: s.best };
 
-    // What the game flushed reaches the browser's storage; the tab closed, a new one finds it.
-    // (puppeteer loses a cross-origin isolated page with workers across a reload, so the page
-    // is opened again rather than reloaded)
+    // What the game flushed reaches the browser's storage; a reload finds it (and a closed
+    // tab's successor, below).
     await until(page, "the gems are saved", (k) => { const v = flonkitPage.saved; return v && v.gems === k.gems && v.best === k.best; }, kept);
-    await page.close();
-    ({ page } = await openGame(browser, url, phone));
+    await page.reload();
+    await until(page, "the first frame after the reload", () => flonkitPage.firstFrameMs, undefined, LOAD_MS);
     s = await screenUp(page, "HomeCanvas");
-    check(s.gems === kept.gems && s.best === kept.best, `a new tab finds the ${kept.gems} gems and the best score ${kept.best} kept`);
+    check(s.gems === kept.gems && s.best === kept.best, `a reload keeps ${kept.gems} gems and the best score ${kept.best}`);
 
     await pressFor(page, "HomeCanvas", ["ShopButton"], "the shop opens", "s.screens.includes('ShopCanvas')");
     await placeOf(page, "ShopCanvas", ["CloseButton"]);
