@@ -79,21 +79,21 @@ TEST(PagePlace, IsWhereAPressOpensTheNextScreen) {
         const char* opens;
     };
     HeadlessGame game;
-    for (auto [screen, button, opens] : {Case{"HomeCanvas", "ShopButton", "ShopCanvas"}, {"ShopCanvas", "CloseButton", "HomeCanvas"},
-                                         {"HomeCanvas", "OptionsButton", "OptionsCanvas"}}) {
-        SCOPED_TRACE(std::string(screen) + "/" + button);
+    for (const Case& c : {Case{"HomeCanvas", "ShopButton", "ShopCanvas"}, {"ShopCanvas", "CloseButton", "HomeCanvas"},
+                          {"HomeCanvas", "OptionsButton", "OptionsCanvas"}}) {
+        SCOPED_TRACE(std::string(c.screen) + "/" + c.button);
         std::optional<engine::Vector2> at;
-        ASSERT_TRUE(game.WaitFor([&] { return (at = flonkit::PagePlace(game.Engine(), screen, button)).has_value(); }, 5));
+        ASSERT_TRUE(game.WaitFor([&] { return (at = flonkit::PagePlace(game.Engine(), c.screen, c.button)).has_value(); }, 5));
         // As the page's test does: the place given, a moment for the screen to settle (the home
         // screen opens itself again half a second after it first shows), then the press there.
         game.Seconds(1);
-        at = flonkit::PagePlace(game.Engine(), screen, button);
+        at = flonkit::PagePlace(game.Engine(), c.screen, c.button);
         ASSERT_TRUE(at.has_value()) << "the place went away";
         testing_support::Click(game.sim, {at->x, game.Engine().GetInput().ScreenSize().y - at->y});
         ASSERT_TRUE(game.WaitFor(
-            [&, opens = opens] {
+            [&] {
                 auto screens = ScreensOf(game);
-                return std::find(screens.begin(), screens.end(), opens) != screens.end();
+                return std::find(screens.begin(), screens.end(), c.opens) != screens.end();
             },
             3));
     }
