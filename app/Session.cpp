@@ -127,9 +127,9 @@ constexpr bool kOpenSoundAside = false;
 // the engine never finished. The engine starts on the page's thread, after the window.
 constexpr bool kStartAside = false;
 #else
-constexpr bool kStartAside = true;
 constexpr engine::PacerMode kPacing = engine::PacerMode::Sleep;
 constexpr bool kOpenSoundAside = true;
+constexpr bool kStartAside = true;
 #endif
 
 }  // namespace
@@ -782,15 +782,15 @@ void TellPageIfFlushed(Session& session) {
     EM_ASM({ if (Module["onSettingsFlushed"]) Module["onSettingsFlushed"](); });
 }
 
-// Called by the browser once an animation frame. After the last step the session finishes
-// there and then (the recording's end, the summary, the last save) and the runtime exits
-// with its code.
 // For the page's test, which plays as a person but cannot see the screen: a bot with a steady
 // aim looks at the scene after each frame and notes the last frame after which it would tap.
 // The test taps through the browser when it notices; its own input still makes every jump.
 std::optional<Bot> gAdvisor;
 long long gTapAdvisedAfter = -1;
 
+// Called by the browser once an animation frame. After the last step the session finishes
+// there and then (the recording's end, the summary, the last save), the page is told to save
+// the data folder, and the runtime exits with its code.
 void StepInBrowser(void* session) {
     auto* s = static_cast<Session*>(session);
     bool more = s->Step();
