@@ -18,6 +18,7 @@
 #include "app/AudioOut.h"
 #include "app/Bot.h"
 #include "app/EngineDemo.h"
+#include "app/PageState.h"
 #include "app/Replay.h"
 #include "app/Services.h"
 #include "app/SessionClock.h"
@@ -118,8 +119,18 @@ struct MeasuredStretch {
 #if defined(__EMSCRIPTEN__)
 // The browser paces the frames with its animation frames: the pacer only keeps the deadlines.
 constexpr engine::PacerMode kPacing = engine::PacerMode::KeepTime;
+// The browser's sound is made on the page's own thread (SDL's Web Audio output reads the
+// context there), so the device opens there too; natively a thread of its own opens it while
+// the first frames run.
+constexpr bool kOpenSoundAside = false;
+// The page's files are the page thread's own (IDBFS): another thread's file calls wait for that
+// thread to run them, and SQLite opening a kept store there while the page thread waits for
+// the engine never finished. The engine starts on the page's thread, after the window.
+constexpr bool kStartAside = false;
 #else
 constexpr engine::PacerMode kPacing = engine::PacerMode::Sleep;
+constexpr bool kOpenSoundAside = true;
+constexpr bool kStartAside = true;
 #endif
 
 }  // namespace
@@ -173,6 +184,15 @@ public:
     }
 
     int ExitCode() const { return exitCode_; }
+
+    engine::Engine* GetEngine() { return sim_ ? &sim_->GetEngine() : nullptr; }
+    std::uint64_t SettingsFlushes() { return sim_ ? sim_->Store().Stats().flushes : 0; }
+
+    void GoToBackground() {
+        if (!sim_ || ShouldStop() || sim_->GetEngine().ApplicationPaused()) return;
+        sim_->GetEngine().SetApplicationPaused(true);
+        Step();
+    }
 
 private:
     // Everything before the first frame; the exit code of a session that cannot run, else 0.
@@ -281,7 +301,8 @@ private:
         // demo's textured floor and translucent panel under its whole width need a third.
         wc.softwareRasterThreads = o_.engineDemo ? 3 : 2;
         if (o_.overdraw) wc.stencilBits = 8;
-        wc.onDisplayAnswered = [&] { started = std::async(std::launch::async, [this] { return StartSimulation(); }); };
+        if (kStartAside)
+            wc.onDisplayAnswered = [&] { started = std::async(std::launch::async, [this] { return StartSimulation(); }); };
         window_ = std::make_unique<engine::Window>(wc);
         if (window_->IsOpen()) return true;
         if (window_->Error() == engine::WindowError::NoDisplay)
@@ -342,7 +363,7 @@ private:
         if (window_) {
             auto& renderer = engine.AddSystem<engine::Renderer>(engine, std::make_unique<engine::GlBackend>());
             engine.AddSystem<engine::AudioSystem>(engine, std::make_unique<engine::SdlAudioDevice>(),
-                                                  engine::AudioSystemConfig{.openInBackground = true});
+                                                  engine::AudioSystemConfig{.openInBackground = kOpenSoundAside});
             renderer.AddOverlayProvider(&engine.SystemOf<engine::UiSystem>());
             if (o_.overdraw && !renderer.Backend().SetCountOverdraw(true))
                 std::fprintf(stderr, "flonkit: warning: overdraw cannot be counted in this window\n");
@@ -752,6 +773,9 @@ bool Session::Start() { return impl_->Start(); }
 bool Session::Step() { return impl_->Step(); }
 int Session::Finish(SessionSummary* summary) { return impl_->Finish(summary); }
 int Session::ExitCode() const { return impl_->ExitCode(); }
+engine::Engine* Session::GetEngine() { return impl_->GetEngine(); }
+std::uint64_t Session::SettingsFlushes() const { return impl_->SettingsFlushes(); }
+void Session::GoToBackground() { impl_->GoToBackground(); }
 
 namespace {
 // The session's own loop, natively, and in the web build for a headless session (under node,
@@ -767,18 +791,78 @@ int RunOwnLoop(const SessionOptions& options, SessionSummary* summary) {
 
 #if defined(__EMSCRIPTEN__)
 namespace {
+// The session the browser's frames step; its page reaches it through the calls below.
+Session* gInBrowser = nullptr;
+std::uint64_t gFlushesSaved = 0;
+
+// The page keeps the data folder in the browser's storage: after each flush of the settings it
+// is told to save the folder (page.js's onSettingsFlushed).
+void TellPageIfFlushed(Session& session) {
+    std::uint64_t flushes = session.SettingsFlushes();
+    if (flushes == gFlushesSaved) return;
+    gFlushesSaved = flushes;
+    EM_ASM({ if (Module["onSettingsFlushed"]) Module["onSettingsFlushed"](); });
+}
+
+// For the page's test, which plays as a person but cannot see the screen: a bot with a steady
+// aim looks at the scene after each frame and notes the last frame after which it would tap.
+// The test taps through the browser when it notices; its own input still makes every jump.
+std::optional<Bot> gAdvisor;
+long long gTapAdvisedAfter = -1;
+
 // Called by the browser once an animation frame. After the last step the session finishes
-// there and then (the recording's end, the summary, the last save) and the runtime exits
-// with its code.
+// there and then (the recording's end, the summary, the last save), the page is told to save
+// the data folder, and the runtime exits with its code.
 void StepInBrowser(void* session) {
     auto* s = static_cast<Session*>(session);
-    if (s->Step()) return;
+    bool more = s->Step();
+    TellPageIfFlushed(*s);
+    if (engine::Engine* engine = s->GetEngine(); gAdvisor && engine && more && gAdvisor->WantsTap(*engine))
+        gTapAdvisedAfter = engine->GetTime().FrameCount();
+    if (more) return;
     emscripten_cancel_main_loop();
     int code = s->Finish();
+    gInBrowser = nullptr;
     delete s;
+    EM_ASM({ if (Module["onSettingsFlushed"]) Module["onSettingsFlushed"](); });
     emscripten_force_exit(code);
 }
+
+// What the page asks of the game, as text for its JavaScript.
+std::string gAnswer;
 }  // namespace
+
+extern "C" {
+// PageState's line (app/PageState.h); "{}" before the game runs.
+EMSCRIPTEN_KEEPALIVE const char* flonkit_page_state() {
+    engine::Engine* engine = gInBrowser ? gInBrowser->GetEngine() : nullptr;
+    gAnswer = engine ? PageState(*engine) : "{}";
+    return gAnswer.c_str();
+}
+
+// Where a button can be pressed now, "[x,y]" in drawable pixels from the top-left, or "null".
+EMSCRIPTEN_KEEPALIVE const char* flonkit_page_place(const char* screen, const char* name) {
+    engine::Engine* engine = gInBrowser ? gInBrowser->GetEngine() : nullptr;
+    std::optional<engine::Vector2> at = engine ? PagePlace(*engine, screen, name) : std::nullopt;
+    gAnswer = at ? "[" + std::to_string(at->x) + "," + std::to_string(at->y) + "]" : "null";
+    return gAnswer.c_str();
+}
+
+// Taps advised (app/Bot.h) from the next frame on, or no more; the frame after which the last
+// tap was advised (-1 for none yet).
+EMSCRIPTEN_KEEPALIVE void flonkit_page_advise_taps(int on) {
+    if (on && !gAdvisor) gAdvisor.emplace(/*seed=*/1, /*aimError=*/0.0f);
+    if (!on) gAdvisor.reset();
+}
+EMSCRIPTEN_KEEPALIVE double flonkit_page_tap_advised() { return static_cast<double>(gTapAdvisedAfter); }
+
+// The page is out of sight (another tab, the browser minimised, the tab closing).
+EMSCRIPTEN_KEEPALIVE void flonkit_page_hidden() {
+    if (!gInBrowser) return;
+    gInBrowser->GoToBackground();
+    TellPageIfFlushed(*gInBrowser);
+}
+}
 
 int RunSession(const SessionOptions& options, SessionSummary* summary) {
     if (options.headless) return RunOwnLoop(options, summary);
@@ -789,6 +873,8 @@ int RunSession(const SessionOptions& options, SessionSummary* summary) {
         delete session;
         return code;
     }
+    gInBrowser = session;
+    gFlushesSaved = session->SettingsFlushes();
     emscripten_set_main_loop_arg(StepInBrowser, session, 0, /*simulate_infinite_loop=*/1);
     return 0;  // not reached
 }

@@ -10,6 +10,10 @@
 
 #include "game/core/GameConfig.h"
 
+namespace engine {
+class Engine;
+}
+
 namespace flonkit {
 
 struct SessionOptions {
@@ -76,6 +80,15 @@ public:
     // `summary`, when given, receives the figures of the final line.
     int Finish(SessionSummary* summary = nullptr);
     int ExitCode() const;
+
+    // For the browser's page, between frames. The engine the session runs (null when it has
+    // not started); the settings store's flushes so far (the page saves its files after each);
+    // and the page going out of sight: the game goes to the background as on a phone (a run
+    // pauses, the settings are flushed), and the frame that tells it runs there and then, since
+    // a hidden page gets no more frames.
+    engine::Engine* GetEngine();
+    std::uint64_t SettingsFlushes() const;
+    void GoToBackground();
 
 private:
     class Impl;

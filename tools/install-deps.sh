@@ -21,9 +21,11 @@ packages=(
   clang-14 libclang-rt-14-dev
 )
 # The web build: emscripten, the tools that unpack Debian's source packages and generate
-# SQLite's amalgamation, and GoogleTest's source.
+# SQLite's amalgamation, and GoogleTest's source; the browser the page's test drives, and npm
+# for its puppeteer-core (unless node came with its own npm).
 if [ "${1:-}" = "--web" ]; then
-  packages+=(emscripten dpkg-dev tcl googletest)
+  packages+=(emscripten dpkg-dev tcl googletest chromium)
+  command -v npm >/dev/null || packages+=(npm)
 fi
 lock_wait_seconds=300
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The web build's checks under node: builds the web build (tools/web-deps.sh's libraries first,
 # once), runs every test program of it, then plays headless sessions with the web build and the
-# native one and compares what they print.
+# native one and compares what they print, then plays the page in headless Chromium
+# (tools/web/page-test.js; WEB_PAGE_TEST=0 leaves that out).
 #
 # Usage: tools/web-test.sh [native program]   (default build/ci/app/flonkit, built when missing)
 # A test that needs what node or wasm lacks skips itself and says why; the run ends with the
@@ -121,4 +122,24 @@ if [ "$games_differ" -ne 0 ]; then
   echo "web-test: tools/state-diff.sh with a differing session's options (--autoplay --runs N --seed S) shows the" \
     "first frame and object where the builds part" >&2
 fi
-[ "$failed" -eq 0 ] && [ ${#broken[@]} -eq 0 ] && [ "$games_differ" -eq 0 ]
+
+# The page in a real browser (WEB_PAGE_TEST=0 leaves it out): headless Chromium, driven by
+# puppeteer-core installed from tools/web/package-lock.json into build/page-test-npm, plays the
+# page served on loopback and saves its screenshots in build/web/page-shots.
+page_failed=0
+if [ "${WEB_PAGE_TEST:-1}" != 0 ]; then
+  if ! command -v chromium >/dev/null; then bash tools/install-deps.sh --web; fi
+  modules=build/page-test-npm
+  if ! cmp -s tools/web/package-lock.json "$modules/package-lock.json" || [ ! -d "$modules/node_modules" ]; then
+    rm -rf "$modules" && mkdir -p "$modules"
+    cp tools/web/package.json tools/web/package-lock.json "$modules/"
+    (cd "$modules" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+  fi
+  if timeout 1200 node tools/web/page-test.js build/web/page "$modules/node_modules" build/web/page-shots; then
+    echo "the page in Chromium: passed"
+  else
+    echo "the page in Chromium: FAILED" >&2
+    page_failed=1
+  fi
+fi
+[ "$failed" -eq 0 ] && [ ${#broken[@]} -eq 0 ] && [ "$games_differ" -eq 0 ] && [ "$page_failed" -eq 0 ]
