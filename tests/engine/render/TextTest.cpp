@@ -96,12 +96,17 @@ TEST(Text, APictureDependsOnItsStyleAloneWhateverCameBeforeOrAlongside) {
     const std::string text = "Best: 128\nTap to open!";
     std::vector<Image> alone;
     for (const TextStyle& s : styles) alone.push_back(RasterizeText(text, s));
-    // The same styles in the other order, while another thread rasterises them too.
-    std::atomic<bool> stop{false};
+    // The same styles in the other order, while another thread rasterises them too. The other
+    // thread does a fixed amount of work rather than looping until told to stop: the font's lock
+    // is not fair, and on a busy machine with few cores (or in the web build, whose main thread
+    // spins for a lock) a thread that takes it back at once can keep this one out for minutes.
+    std::atomic<bool> started{false};
     std::thread other([&] {
-        while (!stop)
+        started = true;
+        for (int pass = 0; pass < 4; ++pass)
             for (const TextStyle& s : styles) RasterizeText("other text 77", s);
     });
+    while (!started) std::this_thread::yield();
     for (int round = 0; round < 3; ++round)
         for (std::size_t i = styles.size(); i-- > 0;) {
             SCOPED_TRACE(testing::Message() << "style " << i << ", round " << round);
@@ -111,6 +116,5 @@ TEST(Text, APictureDependsOnItsStyleAloneWhateverCameBeforeOrAlongside) {
             EXPECT_TRUE(again.rgba == alone[i].rgba);
             EXPECT_EQ(MeasureText(text, styles[i]).x, static_cast<float>(alone[i].width));
         }
-    stop = true;
     other.join();
 }
