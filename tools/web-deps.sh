@@ -83,6 +83,7 @@ cmake_library() {
   local recipe="$flags $emulator $*"
   built "$name" "$recipe" && return
   echo "web-deps: building $name"
+  local start=$SECONDS
   rm -rf "${work:?}/$name"
   emcmake cmake -S "$dir" -B "$work/$name" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF \
@@ -91,12 +92,47 @@ cmake_library() {
     && cmake --install "$work/$name" >>"$work/$name.log" 2>&1 \
     || { tail -n 40 "$work/$name.log" >&2; echo "web-deps: $name failed; its log is $work/$name.log" >&2; exit 1; }
   stamp "$name" "$recipe"
+  echo "web-deps: built $name in $((SECONDS - start)) s"
 }
 
 for package in libsdl2 freetype libsdl2-ttf box2d pugixml libjpeg-turbo sqlite3; do fetch_source "$package" >/dev/null; done
-# SDL's configure checks take most of the time, one after the other: the libraries that do not
-# need SDL are built meanwhile.
-cmake_library sdl2 "$(fetch_source libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=ON &
+
+# SDL's configure learns what emscripten's C library offers by compiling and linking some 170
+# little programs, one after the other: two and a half minutes on two cores. What they find for
+# this emscripten, this SDL and these flags is kept in tools/web/sdl2-checks.cmake and handed to
+# the configure, which then compiles only the checks that file does not answer. With another
+# emscripten or SDL the file is left aside, every check runs, and what they found is written to
+# $work/sdl2-checks.cmake, ready to take its place.
+sdl_src=$(fetch_source libsdl2)
+sdl_checks=$root/tools/web/sdl2-checks.cmake
+sdl_checks_for="emscripten $(dpkg-query -W -f='${Version}' emscripten), $(basename "$sdl_src"), $flags"
+sdl_options=(-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=ON)
+if grep -qxF "# Found by: $sdl_checks_for" "$sdl_checks" 2>/dev/null; then
+  sdl_options+=(-C "$sdl_checks")
+fi
+build_sdl2() {
+  cmake_library sdl2 "$sdl_src" "${sdl_options[@]}"
+  [[ " ${sdl_options[*]} " == *" -C "* ]] && return
+  [ "$work/sdl2/CMakeCache.txt" -nt "$work/sdl2-checks.cmake" ] || return 0
+  # Every check's answer is a cache entry whose help says "Have ..." or "Test ...".
+  awk -v found_by="$sdl_checks_for" '
+    BEGIN {
+      print "# What the checks of SDL'"'"'s configure find in the web build (tools/web-deps.sh hands it to"
+      print "# the configure; it writes this file again when SDL or emscripten is another version)."
+      print "# Found by: " found_by
+    }
+    /^\/\/(Have|Test) / { check = 1; next }
+    check && /:INTERNAL=/ {
+      name = $0; sub(/:INTERNAL=.*/, "", name)
+      value = $0; sub(/^[^=]*=/, "", value)
+      printf "set(%s \"%s\" CACHE INTERNAL \"\")\n", name, value
+    }
+    { check = 0 }' "$work/sdl2/CMakeCache.txt" >"$work/sdl2-checks.cmake"
+  echo "web-deps: SDL's configure ran all its checks; what they found is in $work/sdl2-checks.cmake," \
+    "which can replace tools/web/sdl2-checks.cmake to spare the next build them"
+}
+# The libraries that do not need SDL are built while SDL is.
+build_sdl2 &
 sdl_build=$!
 cmake_library freetype "$(fetch_source freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
