@@ -138,8 +138,13 @@ cmake_library freetype "$(fetch_source freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISA
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 cmake_library box2d "$(fetch_source box2d)" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
 cmake_library pugixml "$(fetch_source pugixml)" -DPUGIXML_BUILD_TESTS=OFF
-cmake_library jpeg "$(fetch_source libjpeg-turbo)" -DENABLE_SHARED=OFF -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF
-cmake_library googletest /usr/src/googletest -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF
+# libjpeg-turbo's own programs (cjpeg, djpeg, jpegtran...) come with it but go unused: they link
+# at -O1, which leaves out binaryen's passes over each. GoogleTest is only the tests' and is
+# compiled at -O1 too.
+cmake_library jpeg "$(fetch_source libjpeg-turbo)" -DENABLE_SHARED=OFF -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF \
+  -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-O1
+cmake_library googletest /usr/src/googletest -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF \
+  "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG"
 
 # SQLite: the amalgamation is generated on this machine (a native configure and tclsh), then
 # compiled by emcc with the options Debian builds its library with that matter to the game.
