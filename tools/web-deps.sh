@@ -77,15 +77,18 @@ built() { [ -f "$stamps/$1" ] && [ "$(cat "$stamps/$1")" = "$2" ]; }
 stamp() { printf '%s' "$2" >"$stamps/$1"; }
 
 # Configures, builds and installs the CMake project in $2 (with the options after it) as $1.
+# With checks=FILE, the configure first reads FILE, the answers of its checks (see SDL below):
+# they change how long the configure takes, not what it makes, so they are no part of the recipe.
 cmake_library() {
   local name=$1 dir=$2
   shift 2
-  local recipe="$flags $emulator $*"
+  local recipe="$flags $emulator $*" answers=()
+  [ -n "${checks:-}" ] && answers=(-C "$checks")
   built "$name" "$recipe" && return
   echo "web-deps: building $name"
   local start=$SECONDS
   rm -rf "${work:?}/$name"
-  emcmake cmake -S "$dir" -B "$work/$name" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+  emcmake cmake "${answers[@]}" -S "$dir" -B "$work/$name" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" "$@" >"$work/$name.log" 2>&1 \
     && cmake --build "$work/$name" -j"$jobs" >>"$work/$name.log" 2>&1 \
@@ -106,19 +109,20 @@ for package in libsdl2 freetype libsdl2-ttf box2d pugixml libjpeg-turbo sqlite3;
 sdl_src=$(fetch_source libsdl2)
 sdl_checks=$root/tools/web/sdl2-checks.cmake
 sdl_checks_for="emscripten $(dpkg-query -W -f='${Version}' emscripten), $(basename "$sdl_src"), $flags"
-sdl_options=(-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=ON)
+sdl_answers=
 if grep -qxF "# Found by: $sdl_checks_for" "$sdl_checks" 2>/dev/null; then
-  sdl_options+=(-C "$sdl_checks")
+  sdl_answers=$sdl_checks
 fi
 build_sdl2() {
-  cmake_library sdl2 "$sdl_src" "${sdl_options[@]}"
-  [[ " ${sdl_options[*]} " == *" -C "* ]] && return
-  [ "$work/sdl2/CMakeCache.txt" -nt "$work/sdl2-checks.cmake" ] || return 0
-  # Every check's answer is a cache entry whose help says "Have ..." or "Test ...".
+  checks=$sdl_answers cmake_library sdl2 "$sdl_src" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=ON
+  # After a configure that ran every check: their answers, each a cache entry whose help says
+  # "Have ..." or "Test ...".
+  [ -z "$sdl_answers" ] && [ "$work/sdl2/CMakeCache.txt" -nt "$work/sdl2-checks.cmake" ] || return 0
   awk -v found_by="$sdl_checks_for" '
     BEGIN {
-      print "# What the checks of SDL'"'"'s configure find in the web build (tools/web-deps.sh hands it to"
-      print "# the configure; it writes this file again when SDL or emscripten is another version)."
+      print "# What the checks of SDL'"'"'s configure find in the web build. tools/web-deps.sh hands this"
+      print "# to the configure, which then skips them; with another SDL or emscripten it runs every"
+      print "# check and writes their answers out again."
       print "# Found by: " found_by
     }
     /^\/\/(Have|Test) / { check = 1; next }

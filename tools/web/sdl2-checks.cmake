@@ -1,5 +1,6 @@
-# What the checks of SDL's configure find in the web build (tools/web-deps.sh hands it to
-# the configure; it writes this file again when SDL or emscripten is another version).
+# What the checks of SDL's configure find in the web build. tools/web-deps.sh hands this
+# to the configure, which then skips them; with another SDL or emscripten it runs every
+# check and writes their answers out again.
 # Found by: emscripten 3.1.6~dfsg-5, libsdl2-2.26.5+dfsg, -pthread -fexceptions
 set(HAVE_ABS "1" CACHE INTERNAL "")
 set(HAVE_ACOS "1" CACHE INTERNAL "")
