@@ -135,6 +135,28 @@ build_sdl2() {
   echo "web-deps: SDL's configure ran all its checks; what they found is in $work/sdl2-checks.cmake," \
     "which can replace tools/web/sdl2-checks.cmake to spare the next build them"
 }
+# SQLite: the amalgamation is generated on this machine (a native configure and tclsh), then
+# compiled by emcc with the options Debian builds its library with that matter to the game.
+# One long compile: it runs beside the others from the start.
+sqlite_defines="-DSQLITE_THREADSAFE=1 -DSQLITE_ENABLE_COLUMN_METADATA -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_FOREIGN_KEYS=0"
+build_sqlite() {
+  built sqlite "$optimise $flags $sqlite_defines" && return
+  echo "web-deps: building sqlite"
+  local start=$SECONDS sqlite_src
+  sqlite_src=$(fetch_source sqlite3)
+  rm -rf "$work/sqlite" && mkdir -p "$work/sqlite"
+  (cd "$work/sqlite" && "$sqlite_src/configure" --disable-shared >sqlite.log 2>&1 && make sqlite3.c >>sqlite.log 2>&1) \
+    || { tail -n 40 "$work/sqlite/sqlite.log" >&2; exit 1; }
+  emcc $optimise $flags $sqlite_defines -c "$work/sqlite/sqlite3.c" -o "$work/sqlite/sqlite3.o"
+  rm -f "$prefix/lib/libsqlite3.a"
+  emar rcs "$prefix/lib/libsqlite3.a" "$work/sqlite/sqlite3.o"
+  cp "$work/sqlite/sqlite3.h" "$work/sqlite/sqlite3ext.h" "$prefix/include/"
+  stamp sqlite "$optimise $flags $sqlite_defines"
+  echo "web-deps: built sqlite in $((SECONDS - start)) s"
+}
+build_sqlite &
+sqlite_build=$!
+
 # The libraries that do not need SDL are built while SDL is.
 build_sdl2 &
 sdl_build=$!
@@ -149,22 +171,6 @@ cmake_library jpeg "$(fetch_source libjpeg-turbo)" -DENABLE_SHARED=OFF -DWITH_SI
   -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-O1
 cmake_library googletest /usr/src/googletest -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF \
   "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG"
-
-# SQLite: the amalgamation is generated on this machine (a native configure and tclsh), then
-# compiled by emcc with the options Debian builds its library with that matter to the game.
-sqlite_defines="-DSQLITE_THREADSAFE=1 -DSQLITE_ENABLE_COLUMN_METADATA -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_FOREIGN_KEYS=0"
-if ! built sqlite "$optimise $flags $sqlite_defines"; then
-  echo "web-deps: building sqlite"
-  sqlite_src=$(fetch_source sqlite3)
-  rm -rf "$work/sqlite" && mkdir -p "$work/sqlite"
-  (cd "$work/sqlite" && "$sqlite_src/configure" --disable-shared >sqlite.log 2>&1 && make sqlite3.c >>sqlite.log 2>&1) \
-    || { tail -n 40 "$work/sqlite/sqlite.log" >&2; exit 1; }
-  emcc $optimise $flags $sqlite_defines -c "$work/sqlite/sqlite3.c" -o "$work/sqlite/sqlite3.o"
-  rm -f "$prefix/lib/libsqlite3.a"
-  emar rcs "$prefix/lib/libsqlite3.a" "$work/sqlite/sqlite3.o"
-  cp "$work/sqlite/sqlite3.h" "$work/sqlite/sqlite3ext.h" "$prefix/include/"
-  stamp sqlite "$optimise $flags $sqlite_defines"
-fi
 
 # stb: the parts the game uses, compiled once as Debian's libstb is (but the noise, which the game compiles itself).
 stb_parts="image image_write"
@@ -181,6 +187,7 @@ if ! built stb "$optimise $flags $stb_parts"; then
   stamp stb "$optimise $flags $stb_parts"
 fi
 
+wait "$sqlite_build" || exit 1
 wait "$sdl_build" || exit 1
 cmake_library sdl2_ttf "$(fetch_source libsdl2-ttf)" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
 
