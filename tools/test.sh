@@ -17,7 +17,10 @@ native_build() {
   cmake --preset ci >/dev/null
   cmake --build build/ci -j"$(nproc)"
 }
-phase packages bash tools/install-deps.sh
+# The web build's packages come in the same installation, rather than in a second one later.
+web=()
+if [ "${FLONKIT_WEB_TESTS:-1}" != 0 ]; then web=(--web); fi
+phase packages bash tools/install-deps.sh "${web[@]}"
 phase "native build" native_build
 phase "native tests" ctest --test-dir build/ci -j"$(nproc)" --output-on-failure
 if [ "${FLONKIT_WEB_TESTS:-1}" != 0 ]; then
