@@ -77,39 +77,72 @@ built() { [ -f "$stamps/$1" ] && [ "$(cat "$stamps/$1")" = "$2" ]; }
 stamp() { printf '%s' "$2" >"$stamps/$1"; }
 
 # Configures, builds and installs the CMake project in $2 (with the options after it) as $1.
+# With checks=FILE, the configure first reads FILE, the answers of its checks (see SDL below):
+# they change how long the configure takes, not what it makes, so they are no part of the recipe.
 cmake_library() {
   local name=$1 dir=$2
   shift 2
-  local recipe="$flags $emulator $*"
+  local recipe="$flags $emulator $*" answers=()
+  [ -n "${checks:-}" ] && answers=(-C "$checks")
   built "$name" "$recipe" && return
   echo "web-deps: building $name"
+  local start=$SECONDS
   rm -rf "${work:?}/$name"
-  emcmake cmake -S "$dir" -B "$work/$name" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+  emcmake cmake "${answers[@]}" -S "$dir" -B "$work/$name" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" "$@" >"$work/$name.log" 2>&1 \
     && cmake --build "$work/$name" -j"$jobs" >>"$work/$name.log" 2>&1 \
     && cmake --install "$work/$name" >>"$work/$name.log" 2>&1 \
     || { tail -n 40 "$work/$name.log" >&2; echo "web-deps: $name failed; its log is $work/$name.log" >&2; exit 1; }
   stamp "$name" "$recipe"
+  echo "web-deps: built $name in $((SECONDS - start)) s"
 }
 
 for package in libsdl2 freetype libsdl2-ttf box2d pugixml libjpeg-turbo sqlite3; do fetch_source "$package" >/dev/null; done
-# SDL's configure checks take most of the time, one after the other: the libraries that do not
-# need SDL are built meanwhile.
-cmake_library sdl2 "$(fetch_source libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=ON &
-sdl_build=$!
-cmake_library freetype "$(fetch_source freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-cmake_library box2d "$(fetch_source box2d)" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
-cmake_library pugixml "$(fetch_source pugixml)" -DPUGIXML_BUILD_TESTS=OFF
-cmake_library jpeg "$(fetch_source libjpeg-turbo)" -DENABLE_SHARED=OFF -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF
-cmake_library googletest /usr/src/googletest -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF
 
+# SDL's configure learns what emscripten's C library offers by compiling and linking some 170
+# little programs, one after the other: two and a half minutes on two cores. What they find for
+# this emscripten, this SDL and these flags is kept in tools/web/sdl2-checks.cmake and handed to
+# the configure, which then compiles only the checks that file does not answer. With another
+# emscripten or SDL the file is left aside, every check runs, and what they found is written to
+# $work/sdl2-checks.cmake, ready to take its place.
+sdl_src=$(fetch_source libsdl2)
+sdl_checks=$root/tools/web/sdl2-checks.cmake
+sdl_checks_for="emscripten $(dpkg-query -W -f='${Version}' emscripten), $(basename "$sdl_src"), $flags"
+sdl_answers=
+if grep -qxF "# Found by: $sdl_checks_for" "$sdl_checks" 2>/dev/null; then
+  sdl_answers=$sdl_checks
+fi
+build_sdl2() {
+  checks=$sdl_answers cmake_library sdl2 "$sdl_src" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=ON
+  # After a configure that ran every check: their answers, each a cache entry whose help says
+  # "Have ..." or "Test ...".
+  [ -z "$sdl_answers" ] && [ "$work/sdl2/CMakeCache.txt" -nt "$work/sdl2-checks.cmake" ] || return 0
+  awk -v found_by="$sdl_checks_for" '
+    BEGIN {
+      print "# What the checks of SDL'"'"'s configure find in the web build. tools/web-deps.sh hands this"
+      print "# to the configure, which then skips them; with another SDL or emscripten it runs every"
+      print "# check and writes their answers out again."
+      print "# Found by: " found_by
+    }
+    /^\/\/(Have|Test) / { check = 1; next }
+    check && /:INTERNAL=/ {
+      name = $0; sub(/:INTERNAL=.*/, "", name)
+      value = $0; sub(/^[^=]*=/, "", value)
+      printf "set(%s \"%s\" CACHE INTERNAL \"\")\n", name, value
+    }
+    { check = 0 }' "$work/sdl2/CMakeCache.txt" >"$work/sdl2-checks.cmake"
+  echo "web-deps: SDL's configure ran all its checks; what they found is in $work/sdl2-checks.cmake," \
+    "which can replace tools/web/sdl2-checks.cmake to spare the next build them"
+}
 # SQLite: the amalgamation is generated on this machine (a native configure and tclsh), then
 # compiled by emcc with the options Debian builds its library with that matter to the game.
+# One long compile: it runs beside the others from the start.
 sqlite_defines="-DSQLITE_THREADSAFE=1 -DSQLITE_ENABLE_COLUMN_METADATA -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_FOREIGN_KEYS=0"
-if ! built sqlite "$optimise $flags $sqlite_defines"; then
+build_sqlite() {
+  built sqlite "$optimise $flags $sqlite_defines" && return
   echo "web-deps: building sqlite"
+  local start=$SECONDS sqlite_src
   sqlite_src=$(fetch_source sqlite3)
   rm -rf "$work/sqlite" && mkdir -p "$work/sqlite"
   (cd "$work/sqlite" && "$sqlite_src/configure" --disable-shared >sqlite.log 2>&1 && make sqlite3.c >>sqlite.log 2>&1) \
@@ -119,7 +152,25 @@ if ! built sqlite "$optimise $flags $sqlite_defines"; then
   emar rcs "$prefix/lib/libsqlite3.a" "$work/sqlite/sqlite3.o"
   cp "$work/sqlite/sqlite3.h" "$work/sqlite/sqlite3ext.h" "$prefix/include/"
   stamp sqlite "$optimise $flags $sqlite_defines"
-fi
+  echo "web-deps: built sqlite in $((SECONDS - start)) s"
+}
+build_sqlite &
+sqlite_build=$!
+
+# The libraries that do not need SDL are built while SDL is.
+build_sdl2 &
+sdl_build=$!
+cmake_library freetype "$(fetch_source freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+cmake_library box2d "$(fetch_source box2d)" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
+cmake_library pugixml "$(fetch_source pugixml)" -DPUGIXML_BUILD_TESTS=OFF
+# libjpeg-turbo's own programs (cjpeg, djpeg, jpegtran...) come with it but go unused: they link
+# at -O1, which leaves out binaryen's passes over each. GoogleTest is only the tests' and is
+# compiled at -O1 too.
+cmake_library jpeg "$(fetch_source libjpeg-turbo)" -DENABLE_SHARED=OFF -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF \
+  -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-O1
+cmake_library googletest /usr/src/googletest -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF \
+  "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG"
 
 # stb: the parts the game uses, compiled once as Debian's libstb is (but the noise, which the game compiles itself).
 stb_parts="image image_write"
@@ -136,6 +187,7 @@ if ! built stb "$optimise $flags $stb_parts"; then
   stamp stb "$optimise $flags $stb_parts"
 fi
 
+wait "$sqlite_build" || exit 1
 wait "$sdl_build" || exit 1
 cmake_library sdl2_ttf "$(fetch_source libsdl2-ttf)" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
 

@@ -15,9 +15,12 @@ native=${1:-$root/build/ci/app/flonkit}
 export NODE_PATH=/usr/share/nodejs
 node=(node --no-experimental-fetch)
 
+start=$SECONDS
 bash tools/web-deps.sh
+echo "web-test: the web build's libraries took $((SECONDS - start)) s" && start=$SECONDS
 emcmake cmake --preset web >/dev/null
 cmake --build build/web -j"$jobs"
+echo "web-test: the web build took $((SECONDS - start)) s" && start=$SECONDS
 
 # Each program under node compiles its whole wasm file at start: the large program runs in
 # shards side by side, the others one process each.
@@ -58,6 +61,7 @@ for log in "${broken[@]}"; do
 done
 grep -h '^\[  FAILED  \] [A-Za-z_]' "$logs"/*.log | grep -v 'listed below' | sort -u >&2 || true
 echo "web tests under node: $passed passed, $skipped skipped, $failed failed"
+echo "web-test: the tests under node took $((SECONDS - start)) s"
 
 # The same sessions in both builds: every run's score and gems, the frames, the ball's place and
 # the state hash (every object's name, active flag and pose, to the bit) must be the same. Each
