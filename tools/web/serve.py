@@ -4,7 +4,9 @@
 The page's threads need the page cross-origin isolated (SharedArrayBuffer): every answer says
 Cross-Origin-Opener-Policy: same-origin and Cross-Origin-Embedder-Policy: require-corp. Files
 are sent gzip'd to a browser that takes it, as a web server would, and never cached, so a
-rebuilt page is the one loaded.
+rebuilt page is the one loaded. Every file is compressed once before serving starts, as a web
+server keeps its files compressed ahead, so that no request waits for its file's compression
+(the wasm file's took 0.3 s of the first load); a file changed since is compressed again.
 
 Usage: tools/web/serve.py FOLDER [--port N]   (N = 0 picks a free port)
 Prints "serving http://127.0.0.1:PORT/" once it listens, then serves until stopped.
@@ -30,19 +32,24 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header("Cache-Control", "no-cache")
         super().end_headers()
 
+    @classmethod
+    def pack(cls, path):
+        """The file's gzip'd bytes, compressed again only when it changed."""
+        stat = os.stat(path)
+        kept = cls.packed.get(path)
+        if not kept or kept[:2] != (stat.st_mtime_ns, stat.st_size):
+            with open(path, "rb") as f:
+                kept = (stat.st_mtime_ns, stat.st_size, gzip.compress(f.read(), 9))
+            cls.packed[path] = kept
+        return kept[2]
+
     def send_head(self):
         path = self.translate_path(self.path)
         if os.path.isdir(path):
             path = os.path.join(path, "index.html")
         if "gzip" not in self.headers.get("Accept-Encoding", "") or not os.path.isfile(path):
             return super().send_head()
-        stat = os.stat(path)
-        kept = self.packed.get(path)
-        if not kept or kept[:2] != (stat.st_mtime_ns, stat.st_size):
-            with open(path, "rb") as f:
-                kept = (stat.st_mtime_ns, stat.st_size, gzip.compress(f.read(), 9))
-            self.packed[path] = kept
-        body = kept[2]
+        body = self.pack(path)
         self.send_response(200)
         self.send_header("Content-Type", self.guess_type(path))
         self.send_header("Content-Encoding", "gzip")
@@ -72,7 +79,10 @@ def main():
     parser.add_argument("folder")
     parser.add_argument("--port", type=int, default=8080)
     args = parser.parse_args()
-    handler = functools.partial(Handler, directory=args.folder)
+    for top, _, names in os.walk(args.folder):
+        for name in names:
+            Handler.pack(os.path.join(os.path.abspath(top), name))
+    handler = functools.partial(Handler, directory=os.path.abspath(args.folder))
     server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), handler)
     print(f"serving http://127.0.0.1:{server.server_address[1]}/", flush=True)
     try:
