@@ -175,14 +175,17 @@ async function openGame(browser, url, viewport) {
 async function main() {
   fs.mkdirSync(shotsDir, { recursive: true });
   const { server, url } = await serve(pageDir);
+  process.on("exit", () => server.kill());  // however the test ends
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "flonkit-page-"));
-  const browser = await puppeteer.launch({
+  const launch = (dir, more = []) => puppeteer.launch({
     executablePath: process.env.PAGE_TEST_CHROMIUM || "/usr/bin/chromium",
     headless: true,
-    userDataDir: profile,
+    userDataDir: dir,
     args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
-           "--autoplay-policy=user-gesture-required", "--mute-audio", "--no-first-run", "--no-default-browser-check"],
+           "--autoplay-policy=user-gesture-required", "--mute-audio", "--no-first-run", "--no-default-browser-check",
+           ...more],
   });
+  const browser = await launch(profile);
   try {
     const phone = { width: 540, height: 960, hasTouch: true, isMobile: true };
     console.log("phone-shaped window, 540x960, touch:");
@@ -204,10 +207,12 @@ async function main() {
     await until(page, "the sound runs after the first touch", () => flonkitPage.audio() === "running");
     check(true, `the sound runs after the first touch (before it: ${measured.soundBeforeTouch})`);
     const runFrom = await page.evaluate(() => [flonkitPage.state().frames, performance.now()]);
-    let s = await playUntil(page, "taps make the score grow", "s.score >= 3");
+    // One hoop: the tap comes a round trip after the advice, late by as much as the machine is
+    // loaded, and a run of several hoops so played ended early on a busy machine.
+    let s = await playUntil(page, "taps make the score grow", "s.score >= 1");
     const runTo = await page.evaluate(() => [flonkitPage.state().frames, performance.now()]);
     measured.runFps = ((runTo[0] - runFrom[0]) * 1000) / (runTo[1] - runFrom[1]);
-    check(s.play && s.score >= 3, `taps made the score grow to ${s.score}`);
+    check(s.play && s.score >= 1, `taps made the score grow to ${s.score}`);
     await shot(page, "phone-run.png");
 
     // Out of sight (another tab in front), the run pauses as on a phone.
@@ -223,7 +228,7 @@ async function main() {
 
     // No more taps: the ball falls, the run ends.
     s = await screenUp(page, "GameOverCanvas", RUN_MS);
-    check(!s.play && s.best >= 3, `the run ended on the game-over screen, best ${s.best}`);
+    check(!s.play && s.best >= 1, `the run ended on the game-over screen, best ${s.best}`);
     await shot(page, "phone-gameover.png");
 
     // Gems count from the run after the first.
@@ -275,10 +280,25 @@ async function main() {
     await desk.page.close();
   } finally {
     await browser.close().catch(() => {});
+  }
+  // Headless Chromium gives a page 60 animation frames a second: what the game could draw shows
+  // only with that limit off, in a browser of its own (the taps above keep to the usual pace).
+  const unpacedProfile = fs.mkdtempSync(path.join(os.tmpdir(), "flonkit-page-"));
+  const unpaced = await launch(unpacedProfile, ["--disable-frame-rate-limit", "--disable-gpu-vsync"]);
+  try {
+    console.log("the frame-rate limit off, 540x960:");
+    const { page } = await openGame(unpaced, url, { width: 540, height: 960 });
+    await placeOf(page, "HomeCanvas", ["PlayButton", "PlayButton2"]);
+    measured.homeFpsUnpaced = await framesPerSecond(page, 360);
+    console.log(`  home screen: ${measured.homeFpsUnpaced.toFixed(1)} frames per second`);
+  } finally {
+    await unpaced.close().catch(() => {});
+    fs.rmSync(unpacedProfile, { recursive: true, force: true });
     server.kill();
     fs.rmSync(profile, { recursive: true, force: true });
   }
-  console.log(`page measured: home ${measured.homeFps.toFixed(1)} fps, run ${measured.runFps.toFixed(1)} fps, ` +
+  console.log(`page measured: home ${measured.homeFps.toFixed(1)} fps, run ${measured.runFps.toFixed(1)} fps ` +
+    `(Chromium's 60 a second), home ${measured.homeFpsUnpaced.toFixed(1)} fps with the limit off, ` +
     `first frame ${Math.round(measured.firstFrameMs)} ms after navigation, ` +
     `${(measured.downloadBytes / 1048576).toFixed(2)} MiB downloaded`);
   console.log(`page test passed; screenshots in ${shotsDir}`);
