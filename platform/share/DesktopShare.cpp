@@ -95,13 +95,8 @@ DesktopShare::~DesktopShare() { StopWorker(); }
 bool DesktopShare::HasFolder() const { return !config_.directory.empty() || config_.findDirectory; }
 
 void DesktopShare::BeginFrame() {
-    std::vector<Written> written;
-    {
-        std::lock_guard lock(mutex_);
-        written.swap(written_);
-    }
     Popups* popups = GetEngine().GetSystem<Popups>();
-    for (Written& w : written) {
+    for (Written& w : TakeWritten()) {
         if (w.failure != ShareFailure::None) {
             engine::Log().warn("share: {} failed: {} ({})", w.handle, FailureName(w.failure), w.detail);
             AnswerFailed(w.handle, w.failure);

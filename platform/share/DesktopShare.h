@@ -83,6 +83,7 @@ private:
     };
     void Work();
     void StopWorker();  // once the shares given are written
+    std::vector<Written> TakeWritten();  // what the worker finished since the last frame
     bool HasFolder() const;  // configured, or to be found: else every share is refused
     Written Write(const Job& job);
     Written WriteFiles(const Job& job);

@@ -106,13 +106,8 @@ DesktopShare::~DesktopShare() {
 bool DesktopShare::HasFolder() const { return true; }
 
 void DesktopShare::BeginFrame() {
-    std::vector<Written> written;
-    {
-        std::lock_guard lock(mutex_);
-        written.swap(written_);
-    }
     Popups* popups = GetEngine().GetSystem<Popups>();
-    for (Written& w : written) {
+    for (Written& w : TakeWritten()) {
         int downloaded = w.failure == ShareFailure::None
                              ? flonkit_share_download(w.png.data(), static_cast<int>(w.png.size()), w.detail.c_str())
                              : 0;

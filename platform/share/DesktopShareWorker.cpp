@@ -60,6 +60,13 @@ void DesktopShare::WaitUntilWritten() {
     idle_.wait(lock, [this] { return jobs_.empty() && !writing_; });
 }
 
+std::vector<DesktopShare::Written> DesktopShare::TakeWritten() {
+    std::vector<Written> written;
+    std::lock_guard lock(mutex_);
+    written.swap(written_);
+    return written;
+}
+
 void DesktopShare::Work() {
     std::unique_lock lock(mutex_);
     for (;;) {
