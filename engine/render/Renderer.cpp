@@ -552,7 +552,7 @@ void Renderer::DeliverCaptures(bool wait) {
     while (!captures_.empty()) {
         std::optional<Image> shot = backend_->TakeCapture(captures_.front().ticket, wait);
         if (!shot) return;
-        // (taken out first: `done` may ask for another capture)
+        // (out of the list before `done` runs, which may queue work of its own)
         std::function<void(Image)> done = std::move(captures_.front().done);
         captures_.erase(captures_.begin());
         done(std::move(*shot));
