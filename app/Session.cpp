@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
@@ -34,6 +35,7 @@
 #include "engine/log/Log.h"
 #include "engine/render/FramePacer.h"
 #include "engine/render/ImageIO.h"
+#include "engine/render/Painters.h"
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
 #include "game/core/GameManager.h"
@@ -172,6 +174,7 @@ public:
     int Finish(SessionSummary* summary) {
         wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
         LogFrameSteadiness();
+        FinishScreenshots();
         FinishRecording();
         FinishAudioOut();
         FinishStateTrace();
@@ -591,9 +594,26 @@ private:
         WriteScreenshot(o_.screenshot);
     }
 
+    // The frame just drawn, read back a frame or two later and written by a painter thread, so
+    // that the frame loop neither waits for the GPU nor encodes the PNG; every file is complete
+    // once the session has finished (FinishScreenshots).
     void WriteScreenshot(const std::filesystem::path& path) {
-        engine::Image shot = sim_->GetEngine().SystemOf<engine::Renderer>().CaptureScreen();
-        if (!engine::WritePng(shot, path)) engine::Log().warn("could not write {}", path.string());
+        sim_->GetEngine().SystemOf<engine::Renderer>().CaptureScreenLater([this, path](engine::Image shot) {
+            screenshotWrites_.push_back(engine::PaintLater([shot = std::move(shot), path]() mutable {
+                const engine::Image picture = std::move(shot);  // (let go of once written)
+                if (!engine::WritePng(picture, path)) engine::Log().warn("could not write {}", path.string());
+                return engine::Image{};
+            }));
+        });
+    }
+
+    // The screenshots still being read back or written, finished (here, if no painter has
+    // started one), before the renderer and its painters go.
+    void FinishScreenshots() {
+        if (!window_) return;
+        sim_->GetEngine().SystemOf<engine::Renderer>().FinishCaptures();
+        for (auto& write : screenshotWrites_) write->Take();
+        screenshotWrites_.clear();
     }
 
     void PresentFrame() {
@@ -760,6 +780,7 @@ private:
     bool preparing_ = true;  // the backend has more to ready ahead
     std::optional<std::chrono::steady_clock::time_point> awaySince_;
     bool screenshotTaken_ = false;
+    std::vector<std::shared_ptr<engine::PaintJob>> screenshotWrites_;
     FrameSteadiness steadiness_;
     DrawCallTally drawCalls_;
     OverdrawTally overdraw_;

@@ -4,7 +4,7 @@
 # the game's closing "window:" lines, then step by step the tour's late frames (gaps of more than
 # 1.5 frame intervals), the longest of them and what the game logged meanwhile, so a frame made
 # late by a screen opening, the shop's windows or the share shows as such (the tour's own "shot"
-# steps write a PNG on the frame loop: their frame is late by that).
+# steps are read back a frame later and written by a painter thread, off the frame loop).
 #
 # Usage: tools/measure-session.sh [build-dir=build/release] [runs=1]
 #   LP_NUM_THREADS: software GL's rasterizer threads (unset: the game's 2)

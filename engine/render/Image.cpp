@@ -9,8 +9,10 @@ std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::lround(std:
 }  // namespace
 
 Image::Image(int w, int h, Color fill) : width(w), height(h), rgba(static_cast<std::size_t>(w) * h * 4) {
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) Set(x, y, fill);
+    // One pixel's bytes, laid on each (a screen's worth is half a million pixels).
+    const std::uint8_t px[4] = {ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a)};
+    if (px[0] == 0 && px[1] == 0 && px[2] == 0 && px[3] == 0) return;  // as the bytes start
+    for (std::size_t i = 0; i < rgba.size(); i += 4) std::copy_n(px, 4, &rgba[i]);
 }
 
 Color Image::At(int x, int y) const {

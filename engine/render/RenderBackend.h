@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/math/Color.h"
@@ -127,7 +128,20 @@ public:
     // Draws the frame into the back buffer; the window presents it.
     virtual void Draw(const RenderFrame& frame) = 0;
     // The whole drawable as last drawn, top row first; empty when there is nothing to read.
+    // Waits for the GPU to finish the frame and reads it there and then.
     virtual Image CaptureScreen() { return {}; }
+    // Starts reading the whole drawable as last drawn without waiting for the GPU: the pixels
+    // are copied aside as the GPU gets to them, and taken with TakeCapture a frame or two later.
+    // A ticket for TakeCapture, or 0 when this backend reads only at once (CaptureScreen).
+    virtual std::uint64_t StartCapture() { return 0; }
+    // The started capture's picture, top row first, as CaptureScreen would have given it; nullopt
+    // while the GPU has not finished it, unless `wait`, which waits for it. Each ticket is taken
+    // once; an unknown one gives an empty picture.
+    virtual std::optional<Image> TakeCapture(std::uint64_t ticket, bool wait) {
+        (void)ticket;
+        (void)wait;
+        return Image{};
+    }
     // Nothing is shown: purely visual work (waves, animations of looks) may be skipped.
     virtual bool Presents() const { return true; }
     // After the first present, readies one more piece of drawing the frames so far did not need

@@ -211,6 +211,7 @@ Matrix4 Renderer::DrawMatrix(const GameObject& object) const {
 }
 
 void Renderer::Render(float interpolation) {
+    DeliverCaptures(false);
     frame_.items.clear();
     frame_.dynamicVertices.clear();
     frame_.dynamicIndices.clear();
@@ -534,6 +535,28 @@ std::string Renderer::DescribeWorldDraws() const {
         out += line;
     }
     return out;
+}
+
+void Renderer::CaptureScreenLater(std::function<void(Image)> done) {
+    if (std::uint64_t ticket = backend_->StartCapture()) {
+        captures_.push_back({ticket, std::move(done)});
+        return;
+    }
+    done(CaptureScreen());
+}
+
+void Renderer::FinishCaptures() { DeliverCaptures(true); }
+
+void Renderer::DeliverCaptures(bool wait) {
+    // In order: a capture is read no later than the one asked for after it.
+    while (!captures_.empty()) {
+        std::optional<Image> shot = backend_->TakeCapture(captures_.front().ticket, wait);
+        if (!shot) return;
+        // (out of the list before `done` runs, which may queue work of its own)
+        std::function<void(Image)> done = std::move(captures_.front().done);
+        captures_.erase(captures_.begin());
+        done(std::move(*shot));
+    }
 }
 
 Image Renderer::CaptureScreen() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -61,6 +62,15 @@ public:
     // The screen as drawn in this frame (call after Render, e.g. from an end-of-frame routine),
     // top row first. Headless: the screen filled with the main camera's background colour.
     Image CaptureScreen();
+    // The screen as drawn in this frame, handed to `done` on this thread once it has been read:
+    // at the start of a later frame's Render, so that the frame loop neither waits for the GPU
+    // nor copies in between (at once where the backend can only read at once, and headless).
+    // Call after Render, as CaptureScreen.
+    void CaptureScreenLater(std::function<void(Image)> done);
+    // Waits for the captures still being read and hands each to its `done`, in the order they
+    // were asked for: before the session ends, or when a picture is needed now. Captures
+    // still pending when the renderer goes are dropped.
+    void FinishCaptures();
 
     // Draws the object (and its children) between its last two physics poses.
     void SetInterpolated(GameObject& object, bool on);
@@ -122,6 +132,8 @@ private:
     void CollectMeshes(const Camera& camera, Vector2 screen, Vector3 camPos, Vector3 forward);
     void CollectOverlay(const Camera* camera, Vector2 screen);
     void SortItems();
+    // Hands over the captures that have been read; all of them, waiting, when `wait`.
+    void DeliverCaptures(bool wait);
 
     Engine& engine_;
     std::unique_ptr<RenderBackend> backend_;
@@ -148,6 +160,11 @@ private:
     std::vector<OverlayVertex> overlayInsides_;  // the collector's, kept for its room
     MeshRef quad_;
     TextureRef softDot_;
+    struct PendingCapture {
+        std::uint64_t ticket;
+        std::function<void(Image)> done;
+    };
+    std::vector<PendingCapture> captures_;  // oldest first
 };
 
 }  // namespace engine

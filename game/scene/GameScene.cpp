@@ -349,9 +349,16 @@ GameManager& BuildGameScene(engine::Engine& engine, const GameConfig& config) {
                                    &cm.cowTex,        &cm.ladybugTex,  &cm.pandaTex,    &cm.birdTex,
                                    &cm.giraffeTex,    &cm.pigTex,      &cm.duckTex,     &cm.sealionTex,
                                    &cm.electroshockTex};
-    for (int id = 1; id <= 21; ++id)
-        *skins[id - 1] = std::make_shared<engine::Texture>([id] { return art::MakeCostumeTexture(id); },
-                                                           std::string(art::CostumeTextureName(id)));
+    // Each skin is painted when first worn, but the shock's, which every touch of a laser puts
+    // on the ball: painted ahead with a window, so that the frame of the shock (~9 ms of
+    // painting) is not late.
+    for (int id = 1; id <= 21; ++id) {
+        auto paint = [id] { return art::MakeCostumeTexture(id); };
+        std::string name(art::CostumeTextureName(id));
+        *skins[id - 1] = id == static_cast<int>(CostumeType::ElectroShock)
+                             ? Painted(scene, paint, std::move(name))
+                             : std::make_shared<engine::Texture>(paint, std::move(name));
+    }
     cm.eyesOpenTex = Painted(scene, [] { return art::EyesOpenTexture(); }, "eyesOpen");
     cm.charMat->SetMainTexture(cm.basketballTex);
     cm.eyesMat->SetMainTexture(cm.eyesOpenTex);

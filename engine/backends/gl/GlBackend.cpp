@@ -235,6 +235,13 @@ constexpr Look kLooksAhead[] = {
     {kWorld, kBlended, Sampler(true, true, true, true)},
     {kWorld, kAdditive, Sampler(true, true, true, true)},
     {kWorld, kBlended, Sampler(true, false, false, false)},
+    // A scroll view's kept picture (the shop's grid): its quads drawn into it (the atlas, the
+    // images), then the picture shown pixel for pixel, its opaque parts and the rest premultiplied.
+    {kOverlayPicture, kBlended, Sampler(true, false, true, true)},
+    {kOverlayPicture, kBlended, Sampler(true, true, false, false)},
+    {kOverlayPicture, kBlended, Sampler(true, true, true, true)},
+    {kOverlay, kOpaque, Sampler(false, false, false, false)},
+    {kOverlay, kPremultiplied, Sampler(false, false, false, false)},
 };
 
 // The values one of a program's uniforms holds, as last sent: the same value is not sent again
@@ -355,12 +362,23 @@ struct GlBackend::State {
     std::unique_ptr<Texture> whiteStandIn;  // for untextured items in the textured program
     GLuint unseenWorldVao = 0, unseenWorldVbo = 0, unseenWorldIbo = 0;
     GLuint unseenOverlayVao = 0, unseenOverlayVbo = 0;
+    GLuint unseenTarget = 0, unseenTargetFbo = 0;  // UnseenTarget
     // Counting overdraw: the stencil buffer adds one at each fragment that passes the depth test.
     bool countOverdraw = false;
     OverdrawCount overdraw;
     std::vector<std::uint8_t> counts;
     std::unique_ptr<Texture> heat;
     std::vector<OverlayVertex> heatQuad;
+    // Screen captures being read into pixel buffers, oldest first, and buffers read and free again.
+    struct Capture {
+        std::uint64_t ticket = 0;
+        GLuint buffer = 0;
+        GLsync fence = nullptr;
+        int width = 0, height = 0;
+    };
+    std::vector<Capture> captures;
+    std::vector<GLuint> spareCaptureBuffers;
+    std::uint64_t lastCapture = 0;
 
     void BeginCounting() {
         glStencilMask(0xFF);
@@ -582,7 +600,44 @@ struct GlBackend::State {
         glDepthMask(GL_FALSE);
         gl::DepthRange(0, kOverlayDepthSpan);
         glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        SetOverlayBlendFunction(false);
+    }
+
+    // How an overlay quad's colour meets what is under it: blended by its alpha, its alpha
+    // adding up as coverage does; or, for a kept picture whose colours are already times their
+    // alpha, added to what its alpha leaves of the rest.
+    static void SetOverlayBlendFunction(bool premultiplied) {
+        if (premultiplied) glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+
+    // The quads of a kept picture laid into it: blended as the overlay's, with no depth (the
+    // picture has none) and no clip.
+    static void ApplyLayerBlend() {
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        SetOverlayBlendFunction(false);
+    }
+
+    // A framebuffer of a few pixels with a colour buffer as a kept picture's (RGBA8, nothing
+    // else), for readying the looks that draw into one.
+    GLuint UnseenTarget() {
+        if (unseenTargetFbo) return unseenTargetFbo;
+        glGenTextures(1, &unseenTarget);
+        glBindTexture(GL_TEXTURE_2D, unseenTarget);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glGenFramebuffers(1, &unseenTargetFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, unseenTargetFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, unseenTarget, 0);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            Log().error("gl: the framebuffer for readying looks ahead is not complete");
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return unseenTargetFbo;
     }
 
     // The occluders, front to back: at full alpha nothing needs blending, and each writes its depth.
@@ -595,7 +650,9 @@ struct GlBackend::State {
     }
 
     // Draws the look once with a triangle of no area: the driver makes its machine code, and no
-    // pixel changes. Textures stand in for their kind with a few transparent texels.
+    // pixel changes. Textures stand in for their kind with a few transparent texels. A look of
+    // the overlay picture program is drawn into a small target of a kept picture's kind, since
+    // the driver's code is also particular to what it draws into.
     void DrawUnseen(const Look& look) {
         Use(Get(look.program));
         glActiveTexture(GL_TEXTURE0);
@@ -614,8 +671,15 @@ struct GlBackend::State {
             Bind(standIn);
         }
         if (look.program == kOverlay || look.program == kOverlayPicture) {
-            if (look.blend == kOpaque) ApplyOccluderState();
-            else ApplyOverlayBlend();
+            if (look.program == kOverlayPicture) {
+                glBindFramebuffer(GL_FRAMEBUFFER, UnseenTarget());
+                ApplyLayerBlend();
+            } else if (look.blend == kOpaque) {
+                ApplyOccluderState();
+            } else {
+                ApplyOverlayBlend();
+                SetOverlayBlendFunction(look.blend == kPremultiplied);
+            }
             if (!unseenOverlayVao) {
                 glGenVertexArrays(1, &unseenOverlayVao);
                 glGenBuffers(1, &unseenOverlayVbo);
@@ -627,6 +691,7 @@ struct GlBackend::State {
             }
             glBindVertexArray(unseenOverlayVao);
             glDrawArrays(GL_TRIANGLES, 0, 3);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
         } else {
             glEnable(GL_DEPTH_TEST);
             glDepthFunc(GL_LEQUAL);
@@ -728,10 +793,7 @@ struct GlBackend::State {
         if (!d.batches.empty()) {
             UploadOverlay({}, {}, d.vertices);
             UseOverlay(t->Width(), t->Height(), kOverlayPicture);
-            glDisable(GL_DEPTH_TEST);
-            glDepthMask(GL_FALSE);
-            glEnable(GL_BLEND);
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            ApplyLayerBlend();
             for (const OverlayBatch& b : d.batches) {
                 const Look look{kOverlayPicture, kBlended, SamplerOf(b.texture)};
                 const auto firstDraw = NoteLook(look);
@@ -772,8 +834,7 @@ struct GlBackend::State {
             const auto firstDraw = NoteLook(look);
             if (b.premultiplied != premultiplied) {
                 premultiplied = b.premultiplied;
-                if (premultiplied) glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-                else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                SetOverlayBlendFunction(premultiplied);
             }
             Bind(b.texture);
             glBindVertexArray(overlayVao);
@@ -1070,6 +1131,13 @@ GlBackend::~GlBackend() {
     drop(s_->overlayVao, {s_->overlayVbo});
     drop(s_->unseenWorldVao, {s_->unseenWorldVbo, s_->unseenWorldIbo});
     drop(s_->unseenOverlayVao, {s_->unseenOverlayVbo});
+    if (s_->unseenTargetFbo) glDeleteFramebuffers(1, &s_->unseenTargetFbo);
+    if (s_->unseenTarget) glDeleteTextures(1, &s_->unseenTarget);
+    for (const State::Capture& c : s_->captures) {
+        glDeleteSync(c.fence);
+        glDeleteBuffers(1, &c.buffer);
+    }
+    for (GLuint b : s_->spareCaptureBuffers) glDeleteBuffers(1, &b);
 }
 
 int GlBackend::CompiledPrograms() const {
@@ -1259,19 +1327,82 @@ const OverdrawCount* GlBackend::LastOverdraw() const {
     return s_->countOverdraw && s_->overdraw.pixels > 0 ? &s_->overdraw : nullptr;
 }
 
-Image GlBackend::CaptureScreen() {
-    State& s = *s_;
-    if (s.lastWidth <= 0 || s.lastHeight <= 0) return {};
-    Image img(s.lastWidth, s.lastHeight);
-    std::vector<std::uint8_t> raw(img.rgba.size());
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-    const std::size_t row = static_cast<std::size_t>(img.width) * 4;
-    for (int y = 0; y < img.height; ++y)
-        std::copy_n(&raw[row * (img.height - 1 - y)], row, &img.rgba[row * y]);
+namespace {
+
+// A picture of the drawable from GL's rows (bottom row first): top row first, and opaque (the
+// window's alpha is whatever the overlay's blending left in it).
+Image ScreenPicture(const std::uint8_t* raw, int width, int height) {
+    Image img(width, height);
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) std::copy_n(&raw[row * (height - 1 - y)], row, &img.rgba[row * y]);
     for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
     return img;
 }
+
+}  // namespace
+
+Image GlBackend::CaptureScreen() {
+    State& s = *s_;
+    if (s.lastWidth <= 0 || s.lastHeight <= 0) return {};
+    std::vector<std::uint8_t> raw(static_cast<std::size_t>(s.lastWidth) * s.lastHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, s.lastWidth, s.lastHeight, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    return ScreenPicture(raw.data(), s.lastWidth, s.lastHeight);
+}
+
+#if defined(__EMSCRIPTEN__)
+std::uint64_t GlBackend::StartCapture() { return 0; }
+std::optional<Image> GlBackend::TakeCapture(std::uint64_t, bool) { return Image{}; }
+#else
+std::uint64_t GlBackend::StartCapture() {
+    State& s = *s_;
+    if (s.lastWidth <= 0 || s.lastHeight <= 0) return 0;
+    State::Capture c{++s.lastCapture, 0, nullptr, s.lastWidth, s.lastHeight};
+    if (!s.spareCaptureBuffers.empty()) {
+        c.buffer = s.spareCaptureBuffers.back();
+        s.spareCaptureBuffers.pop_back();
+    } else {
+        glGenBuffers(1, &c.buffer);
+    }
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, c.buffer);
+    glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(c.width) * c.height * 4, nullptr, GL_STREAM_READ);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, c.width, c.height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    c.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    s.captures.push_back(c);
+    return c.ticket;
+}
+
+std::optional<Image> GlBackend::TakeCapture(std::uint64_t ticket, bool wait) {
+    State& s = *s_;
+    auto it = std::find_if(s.captures.begin(), s.captures.end(),
+                           [&](const State::Capture& c) { return c.ticket == ticket; });
+    if (it == s.captures.end()) return Image{};
+    if (wait) {
+        // (a second at a time, flushing first so that the fence is on its way)
+        constexpr GLuint64 kSecond = 1'000'000'000;
+        while (glClientWaitSync(it->fence, GL_SYNC_FLUSH_COMMANDS_BIT, kSecond) == GL_TIMEOUT_EXPIRED) {
+        }
+    } else if (glClientWaitSync(it->fence, 0, 0) == GL_TIMEOUT_EXPIRED) {
+        return std::nullopt;
+    }
+    const State::Capture c = *it;
+    s.captures.erase(it);
+    glDeleteSync(c.fence);
+    const auto bytes = static_cast<GLsizeiptr>(c.width) * c.height * 4;
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, c.buffer);
+    const void* raw = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, bytes, GL_MAP_READ_BIT);
+    Image img;
+    if (raw) img = ScreenPicture(static_cast<const std::uint8_t*>(raw), c.width, c.height);
+    else Log().warn("gl: a screen capture of {}x{} could not be read from its pixel buffer", c.width, c.height);
+    if (raw) glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    s.spareCaptureBuffers.push_back(c.buffer);
+    return img;
+}
+#endif
 
 }  // namespace engine

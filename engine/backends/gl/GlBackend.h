@@ -30,6 +30,11 @@ public:
 
     void Draw(const RenderFrame& frame) override;
     Image CaptureScreen() override;
+    // Through a pixel buffer and a fence: the GL copies the frame into the buffer as it finishes
+    // it, and TakeCapture maps it once the fence has passed. Not in the browser, whose WebGL
+    // cannot map a buffer for reading (CaptureScreen serves there).
+    std::uint64_t StartCapture() override;
+    std::optional<Image> TakeCapture(std::uint64_t ticket, bool wait) override;
     bool PrepareAhead() override;
     // Counts with the window's stencil buffer (WindowConfig::stencilBits).
     bool SetCountOverdraw(bool on) override;

@@ -416,6 +416,107 @@ TEST_F(WindowSmoke, ALayerShownFromItsKeptPictureLooksAsItsQuadsDrawnOverWhatIsU
     renderer.RemoveOverlayProvider(&screen);
 }
 
+// Once everything has been readied ahead, a layer kept in a picture of its own, as the shop's
+// grid is, is drawn into its picture and shown from it (its opaque parts and its premultiplied
+// rest) with no way of drawing left to make at its first draw, which cost its frame ~8 ms.
+TEST_F(WindowSmoke, AKeptLayerIsDrawnAndShownInWaysReadiedAhead) {
+    engine::Simulation sim;
+    engine::Engine& engine = sim.GetEngine();
+    auto backend = std::make_unique<engine::GlBackend>();
+    engine::GlBackend& gl = *backend;
+    auto& renderer = engine.AddSystem<engine::Renderer>(engine, std::move(backend));
+    sim.GetScene().CreateObject("Camera").AddComponent<engine::Camera>().backgroundColor = {0.2f, 0.5f, 0.7f, 1};
+    DrawFrame(engine, renderer);
+    for (int steps = 0; gl.PrepareAhead(); ++steps) ASSERT_LT(steps, 200) << "readying ahead never ends";
+
+    // Rounded panels, and pictures of the sizes the shop's costumes come in (one a power of two).
+    auto picture = [](int w, int h) {
+        engine::Image img(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) img.Set(x, y, engine::Color{x % 7 / 6.0f, y % 5 / 4.0f, 0.5f, 1});
+        return std::make_shared<engine::Texture>(std::move(img), "costume");
+    };
+    const engine::TextureRef costumes[] = {picture(150, 150), picture(128, 128)};
+    struct Screen final : engine::OverlayProvider {
+        std::vector<engine::Quad2D> layer;
+        engine::OverlayCache cache;
+        void DrawOverlay(engine::Overlay2D& overlay) override {
+            overlay.BeginLayer(cache, {40, 100}, {500, 820});
+            for (const auto& q : layer) overlay.DrawQuad(q);
+            overlay.EndLayer();
+        }
+    } screen;
+    for (int i = 0; i < 6; ++i) {
+        const engine::Vector2 at{50.0f + (i % 3) * 152, 110.0f + (i / 3) * 300};
+        engine::Quad2D panel;
+        panel.min = at;
+        panel.max = at + engine::Vector2{140, 240};
+        panel.color = {0.22f, 0.27f, 0.43f, 1};
+        panel.cornerRadius = 24;
+        engine::Quad2D costume;
+        costume.min = at + engine::Vector2{6, 40};
+        costume.max = costume.min + engine::Vector2{128, 128};
+        costume.texture = costumes[i % 2].get();
+        screen.layer.push_back(panel);
+        screen.layer.push_back(costume);
+    }
+    engine::LogCapture log;
+    renderer.AddOverlayProvider(&screen);
+    for (int frame = 0; frame < 3; ++frame) DrawFrame(engine, renderer);
+    EXPECT_EQ(screen.cache.redraws, 1) << "the picture was not drawn once the layer stood still";
+    bool shown = false;
+    for (const engine::OverlayBatch& b : renderer.LastFrame().overlayBatches)
+        shown = shown || (b.premultiplied && b.texture == screen.cache.picture.get());
+    EXPECT_TRUE(shown) << "the layer is not shown from its picture";
+    EXPECT_FALSE(renderer.LastFrame().overlayLayerOccluderBatches.empty()) << "its opaque parts are not shown";
+    for (const std::string& m : log.Messages()) EXPECT_EQ(m.find("first drawn"), std::string::npos) << m;
+    renderer.RemoveOverlayProvider(&screen);
+}
+
+// A capture asked for later shows the frame it was asked in, as CaptureScreen read it then, and
+// is handed over at a later frame or when the captures are finished, never in its own frame,
+// which goes on without waiting for it. Captures come in the order they were asked for; both
+// kinds of context read alike.
+TEST_F(WindowSmoke, ACaptureAskedForLaterShowsItsOwnFrameAndComesLater) {
+    for (bool gles : {false, true}) {
+        SCOPED_TRACE(gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core");
+        window = std::make_unique<engine::Window>(engine::WindowConfig{.gles = gles});
+        ASSERT_TRUE(window->IsOpen()) << window->ErrorText();
+        engine::Simulation sim;
+        engine::Engine& engine = sim.GetEngine();
+        auto& renderer = engine.AddSystem<engine::Renderer>(engine, std::make_unique<engine::GlBackend>());
+        auto& camera = sim.GetScene().CreateObject("Camera").AddComponent<engine::Camera>();
+        // A box off centre, so that a picture read upside down or from another frame shows it.
+        auto& box = sim.GetScene().CreateObject("Box");
+        box.AddComponent<engine::MeshRenderer>(engine::meshes::Box({3, 3, 3}),
+                                               engine::MakeMaterial(engine::ShaderKind::Unlit, {1, 0.5f, 0, 1}));
+        std::vector<engine::Image> asked, got;
+        const engine::Color backgrounds[] = {{0.2f, 0.4f, 0.6f, 1}, {0.7f, 0.1f, 0.3f, 1}, {0.1f, 0.8f, 0.2f, 1}};
+        for (int frame = 0; frame < 3; ++frame) {
+            camera.backgroundColor = backgrounds[frame];
+            box.GetTransform().SetPosition({-3.0f + frame * 2.0f, 2.0f, 10});
+            window->PollEvents(engine);
+            engine.Frame(1.0f / 120.0f);
+            if (frame < 2) {  // (the last frame is drawn over the captured ones, and not captured)
+                asked.push_back(renderer.CaptureScreen());
+                renderer.CaptureScreenLater([&](engine::Image shot) { got.push_back(std::move(shot)); });
+                EXPECT_LT(got.size(), asked.size()) << "read in the frame it was asked in, holding that frame up";
+            }
+            window->Present();
+        }
+        renderer.FinishCaptures();
+        ASSERT_EQ(got.size(), asked.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_FALSE(asked[i].Empty());
+            EXPECT_EQ(got[i].width, asked[i].width);
+            EXPECT_EQ(got[i].height, asked[i].height);
+            EXPECT_TRUE(got[i].rgba == asked[i].rgba) << "not the picture of the frame it was asked in";
+        }
+        EXPECT_FALSE(asked[0].rgba == asked[1].rgba) << "the two frames look the same";
+    }
+}
+
 // The first frame compiles only the program it draws with, plain and textured things of one
 // blending sharing one way of drawing; the rest, and the driver's code for the usual ways of
 // drawing, come a piece at a time afterwards, leaving every pixel as it was, also when the plain
@@ -453,7 +554,7 @@ TEST_F(WindowSmoke, FirstFrameCompilesWhatItDrawsAndTheRestIsReadiedUnseen) {
 
     int steps = 0;
     while (gl.PrepareAhead()) ASSERT_LT(++steps, 200) << "readying ahead never ends";
-    EXPECT_EQ(gl.CompiledPrograms(), 3);
+    EXPECT_EQ(gl.CompiledPrograms(), 4) << "the world's two, the overlay's and the kept pictures'";
     EXPECT_GT(gl.ReadiedLooks(), 1) << "only the frame's own way of drawing is ready";
     EXPECT_FALSE(gl.PrepareAhead());
     const engine::Image after = renderer.CaptureScreen();
@@ -493,7 +594,7 @@ TEST_F(WindowSmoke, AnEsContextCompilesEveryProgramAndDrawsWhatTheCoreOneDraws) 
         engine.Frame(1.0f / 120.0f);
         for (int steps = 0; gl.PrepareAhead() && steps < 200; ++steps) {
         }
-        EXPECT_EQ(gl.CompiledPrograms(), 3);
+        EXPECT_EQ(gl.CompiledPrograms(), 4);
         EXPECT_FALSE(log.Contains("compile failed") || log.Contains("link failed"));
         engine::Image shot = renderer.CaptureScreen();
         window->Present();
