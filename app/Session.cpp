@@ -120,7 +120,8 @@ struct MeasuredStretch {
 // The browser paces the frames with its animation frames: the pacer only keeps the deadlines.
 constexpr engine::PacerMode kPacing = engine::PacerMode::KeepTime;
 // The browser's sound is made on the page's own thread (SDL's Web Audio output reads the
-// context there), so the device opens there too; natively a thread of its own opens it while
+// context there), so the device opens there too, once the first frame is shown (making the
+// page's first audio context takes some 40 ms); natively a thread of its own opens it while
 // the first frames run.
 constexpr bool kOpenSoundAside = false;
 // The page's files are the page thread's own (IDBFS): another thread's file calls wait for that
@@ -363,7 +364,8 @@ private:
         if (window_) {
             auto& renderer = engine.AddSystem<engine::Renderer>(engine, std::make_unique<engine::GlBackend>());
             engine.AddSystem<engine::AudioSystem>(engine, std::make_unique<engine::SdlAudioDevice>(),
-                                                  engine::AudioSystemConfig{.openInBackground = kOpenSoundAside});
+                                                  engine::AudioSystemConfig{.openInBackground = kOpenSoundAside,
+                                                                            .openAfterFirstFrame = !kOpenSoundAside});
             renderer.AddOverlayProvider(&engine.SystemOf<engine::UiSystem>());
             if (o_.overdraw && !renderer.Backend().SetCountOverdraw(true))
                 std::fprintf(stderr, "flonkit: warning: overdraw cannot be counted in this window\n");
