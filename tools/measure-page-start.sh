@@ -10,7 +10,8 @@
 # Usage: tools/measure-page-start.sh [rounds=5]
 #   needs build/ci (flonkit, bench/bare_gl), build/web/page and puppeteer-core in
 #   build/page-test-npm (tools/web-test.sh builds and installs them); `taskset -c 0,1` in front
-#   measures as on CI's two cores. STEPS=1 lists every step of each page load.
+#   measures as on CI's two cores. STEPS=1 lists every step of each page load. OTHER_PAGE=DIR
+#   measures another build's page too, in the same rounds (an older one, to compare).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 rounds="${1:-5}"
@@ -33,24 +34,34 @@ for r in $(seq "$rounds"); do
     { cat "$work/native.out" >&2; exit 1; }
   awk '/^bare .*\| flonkit/ { for (i = 1; i <= NF; i++) if ($i == "flonkit") { print $(i + 1); exit } }' \
     "$work/native.out" >>"$work/native"
-  node "$root/tools/web/page-start.js" "$page" "$modules" 1 "${steps[@]}" >"$work/page.out" 2>&1 ||
-    { cat "$work/page.out" >&2; exit 1; }
-  [ "$r" = 1 ] && sed -n '1,4p' "$work/page.out" >"$work/page.head"
-  grep -v '^{' "$work/page.out" | sed -n '5,$p' | grep -v 'medians$' >>"$work/page.rows"
-  tail -n 1 "$work/page.out" >>"$work/page.json"
+  for which in page ${OTHER_PAGE:+other}; do
+    dir="$page"
+    [ "$which" = other ] && dir="$OTHER_PAGE"
+    node "$root/tools/web/page-start.js" "$dir" "$modules" 1 "${steps[@]}" >"$work/$which.out" 2>&1 ||
+      { cat "$work/$which.out" >&2; exit 1; }
+    [ "$r" = 1 ] && sed -n '1,4p' "$work/$which.out" >"$work/page.head"
+    grep -v '^{' "$work/$which.out" | sed -n '5,$p' | grep -v 'medians$' >>"$work/$which.rows"
+    tail -n 1 "$work/$which.out" >>"$work/$which.json"
+  done
 done
 
 median() {
   sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
-echo "The page in Chromium ($rounds rounds, $(nproc) cores):"
-cat "$work/page.head" "$work/page.rows"
-echo "The native game's first frame from its start, ms (tools/measure-window.sh):"
+echo "The native game's first frame from its start, ms (tools/measure-window.sh, $rounds rounds, $(nproc) cores):"
 tr '\n' ' ' <"$work/native" && echo
 native_ms="$(median <"$work/native")"
-page_ms="$(sed -n 's/.*"firstFrameMs":\[\([0-9]*\)\].*/\1/p' "$work/page.json" | median)"
-again_ms="$(sed -n 's/.*"again":\([0-9.]*\).*/\1/p' "$work/page.json" | median)"
-awk -v n="$native_ms" -v p="$page_ms" -v a="$again_ms" 'BEGIN {
-  printf "medians: native %.0f ms; the page %.0f ms at a first visit (%.2fx native), %.0f ms at a second (%.2fx); goal at most 2x: %s\n",
-    n, p, p / n, a, a / n, (p <= 2 * n ? "met" : "MISSED")
-}'
+for which in page ${OTHER_PAGE:+other}; do
+  echo
+  [ "$which" = page ] && echo "The page in Chromium ($page):" || echo "The other page in Chromium ($OTHER_PAGE):"
+  cat "$work/page.head" "$work/$which.rows"
+  json="$work/$which.json"
+  page_ms="$(sed -n 's/.*"firstFrameMs":\[\([0-9]*\)\].*/\1/p' "$json" | median)"
+  launch_ms="$(sed -n 's/.*"launch":\([0-9.]*\).*/\1/p' "$json" | median)"
+  again_ms="$(sed -n 's/.*"again":\([0-9.]*\).*/\1/p' "$json" | median)"
+  awk -v n="$native_ms" -v p="$page_ms" -v l="$launch_ms" -v a="$again_ms" 'BEGIN {
+    printf "medians: native %.0f ms; the page %.0f ms at a first visit (%.2fx native; goal at most 2x: %s), ", n, p, p / n,
+      (p <= 2 * n ? "met" : "MISSED")
+    printf "%.0f ms asked for as the browser starts (%.2fx), %.0f ms at a second visit (%.2fx)\n", l, l / n, a, a / n
+  }'
+done

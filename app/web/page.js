@@ -144,11 +144,11 @@
         ],
         instantiateWasm(imports, received) {
           compiled
-            .then((program) => WebAssembly.instantiate(program, imports).then((instance) => {
+            .then((program) => WebAssembly.instantiate(program, imports).then((instance) => [instance, program]))
+            .then(([instance, program]) => {
               mark("page: the program is compiled");
               received(instance, program);
-            }))
-            .catch((error) => {
+            }, (error) => {
               page.exitCode = -1;
               say("flonkit.wasm could not be loaded (" + error + "). Reload the page to try again.");
               ended();
