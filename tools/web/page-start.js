@@ -36,7 +36,6 @@ const KEY_STEPS = [
   ["compiled", (w) => w.startsWith("page: the program is compiled")],
   ["folder", (w) => w.startsWith("page: the data folder is read")],
   ["main", (w) => w.startsWith("page: the game starts")],
-  ["sound", (w) => w.includes("] audio: ")],
 ];
 
 // One load of the page in `browser`: its first frame and steps, from the page's own report.
@@ -48,7 +47,8 @@ async function loadOnce(browser, url) {
   await page.waitForFunction(() => window.flonkitPage && flonkitPage.firstFrameMs, { polling: "raf", timeout: LOAD_MS });
   const seen = await page.evaluate(() => ({
     firstFrameMs: flonkitPage.firstFrameMs,
-    startup: flonkitPage.startup || [],
+    startup: flonkitPage.startup || [],  // (a page of an older build keeps no steps, only its log)
+    log: flonkitPage.log,
     files: performance.getEntriesByType("resource").map((e) => [e.name.split("/").pop(), e.startTime, e.responseEnd]),
   }));
   await page.close();
@@ -59,7 +59,7 @@ async function loadOnce(browser, url) {
     if (step) load[name] = step[0];
   }
   // The game counts its own start from its session's making, just after main starts.
-  const own = seen.startup.map(([, w]) => /first frame presented after ([0-9]+) ms/.exec(w)).find(Boolean);
+  const own = seen.log.map((line) => /first frame presented after ([0-9]+) ms/.exec(line)).find(Boolean);
   if (own) load.own = Number(own[1]);
   load.steps = seen.startup;
   return load;
@@ -71,7 +71,7 @@ const median = (values) => {
   if (!v.length) return undefined;
   return v.length % 2 ? v[(v.length - 1) / 2] : (v[v.length / 2 - 1] + v[v.length / 2]) / 2;
 };
-const COLUMNS = ["wasm", "data", "compiled", "folder", "main", "sound", "first", "own", "launch", "again"];
+const COLUMNS = ["wasm", "data", "compiled", "folder", "main", "first", "own", "launch", "again"];
 
 // A browser of its own with an empty profile, for `use`; closed and removed after.
 async function withBrowser(use) {
@@ -91,8 +91,8 @@ async function main() {
   const address = steps ? `${url}?log=debug` : url;
   const rows = [];
   console.log("ms from the navigation at a first visit: wasm and data downloaded, the program compiled, the data folder");
-  console.log("read, the game's main, its sound opened, its first frame (and the game's own count from its start); the");
-  console.log("first frame of a page asked for as the browser starts, and of a second visit:");
+  console.log("read, the game's main, its first frame (and the game's own count from its start); the first frame of the");
+  console.log("page asked for as the browser starts, and of a second visit:");
   console.log(COLUMNS.map((c) => c.padStart(8)).join(""));
   for (let i = 0; i < rounds; i++) {
     // The page asked for as the browser starts (as the page's test loads it): the browser's own
