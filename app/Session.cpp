@@ -122,12 +122,13 @@ struct MeasuredStretch {
 // The browser paces the frames with its animation frames: the pacer only keeps the deadlines.
 constexpr engine::PacerMode kPacing = engine::PacerMode::KeepTime;
 // The browser's sound is made on the page's own thread (SDL's Web Audio output reads the
-// context there), so the device opens there too; natively a thread of its own opens it while
+// context there), so the device opens there too, once the first frame is shown (making the
+// page's first audio context takes some 40 ms); natively a thread of its own opens it while
 // the first frames run.
 constexpr bool kOpenSoundAside = false;
 // The page's files are the page thread's own (IDBFS): another thread's file calls wait for that
 // thread to run them, and SQLite opening a kept store there while the page thread waits for
-// the engine never finished. The engine starts on the page's thread, after the window.
+// the engine never finished. The engine starts on the page's thread, before the window (see Open).
 constexpr bool kStartAside = false;
 #else
 constexpr engine::PacerMode kPacing = engine::PacerMode::Sleep;
@@ -210,10 +211,14 @@ private:
         // The window comes first: the renderer's GL objects live in its context. Once its display
         // has answered, the engine and its settings store start on a thread of their own while
         // the window and its GL are made (a first launch creates the store's file meanwhile);
-        // without a display no session starts.
+        // without a display no session starts. In the browser, where both are made on the page's
+        // thread, the engine starts first: the page's first GL context waits on the browser's GPU
+        // process, and made after the engine it took less of the first frame (the page's first
+        // frame 296 to 279 ms at a first visit, 507 to 423 ms in a browser just started).
         std::future<bool> started;
+        if (!kStartAside && !StartSimulation()) return 1;
         if (!OpenWindow(started)) return 1;  // (a started engine's thread is waited for on the way out)
-        if (!(started.valid() ? started.get() : StartSimulation())) return 1;
+        if (kStartAside && !(started.valid() ? started.get() : StartSimulation())) return 1;
         AddBackends();
         AddServices();
         if (!StartRecording()) return 1;
@@ -366,7 +371,8 @@ private:
         if (window_) {
             auto& renderer = engine.AddSystem<engine::Renderer>(engine, std::make_unique<engine::GlBackend>());
             engine.AddSystem<engine::AudioSystem>(engine, std::make_unique<engine::SdlAudioDevice>(),
-                                                  engine::AudioSystemConfig{.openInBackground = kOpenSoundAside});
+                                                  engine::AudioSystemConfig{.openInBackground = kOpenSoundAside,
+                                                                            .openAfterFirstFrame = !kOpenSoundAside});
             renderer.AddOverlayProvider(&engine.SystemOf<engine::UiSystem>());
             if (o_.overdraw && !renderer.Backend().SetCountOverdraw(true))
                 std::fprintf(stderr, "flonkit: warning: overdraw cannot be counted in this window\n");

@@ -7,7 +7,9 @@
 // What the game reports is kept in window.flonkitPage for the page's test and for measuring:
 // state() and place(screen, button) ask the game between frames; firstFrameMs is when the
 // first frame was presented, counted from the navigation; saved is the state at the last
-// completed save; log the game's last lines.
+// completed save; log the game's last lines; startup what happened up to the first frame, each
+// step with its time from the navigation ([ms, what]: the page's own steps and the game's log).
+// The address's ?log=debug gives the game's log that level (SPDLOG_LEVEL), for measuring.
 "use strict";
 (function () {
   const DATA_DIR = "/home/web_user/.local/share/flonkit";
@@ -22,6 +24,7 @@
     saves: 0,
     saved: null,
     log: [],
+    startup: [],
     state() {
       if (!page.started || page.exitCode !== null) return null;
       return JSON.parse(Module.UTF8ToString(Module._flonkit_page_state()));
@@ -47,14 +50,21 @@
     },
   });
 
+  mark("page: page.js runs");
+
   function say(text) {
     notice.textContent = text || "";
     notice.hidden = !text;
   }
 
+  function mark(what) {
+    if (page.firstFrameMs === null) page.startup.push([performance.now(), what]);
+  }
+
   function keep(line) {
     page.log.push(line);
     if (page.log.length > 200) page.log.shift();
+    mark(line);
     if (page.firstFrameMs === null && line.includes("first frame presented")) {
       page.firstFrameMs = performance.now();
       say("");
@@ -96,6 +106,17 @@
   });
   window.addEventListener("pagehide", away);
 
+  // The program compiled as it downloads from the moment the page runs, rather than once
+  // flonkit.js has come and run (a second tab has it ready for its turn); a server that does not
+  // send it as application/wasm has it compiled whole once it is in.
+  function compileProgram() {
+    const file = () => fetch("flonkit.wasm", { credentials: "same-origin" });
+    return WebAssembly.compileStreaming(file()).catch(() =>
+      file().then((answer) => answer.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
+  }
+  const compiled = compileProgram();
+  compiled.catch(() => {});  // (told by the start that waits for it)
+
   // Loads and runs the game; the promise ends with the game (which keeps the lock till then).
   function start() {
     say("Loading…");
@@ -103,19 +124,39 @@
       window.Module = {
         canvas,
         arguments: [],
-        preRun: [
+        // As soon as flonkit.js has run, while the program is still compiling: the data folder
+        // is read in from the browser's storage, and the game waits for it.
+        preInit: [
           () => {
+            const level = new URLSearchParams(location.search).get("log");
+            if (level) Module.ENV.SPDLOG_LEVEL = level;
             const FS = Module.FS;
             FS.mkdirTree(DATA_DIR);
             FS.mount(FS.filesystems.IDBFS, {}, DATA_DIR);
             Module.addRunDependency("flonkit data folder");
+            mark("page: reading the data folder");
             FS.syncfs(true, (error) => {
               if (error) console.warn("flonkit: the saved data folder could not be read:", error);
+              mark("page: the data folder is read");
               Module.removeRunDependency("flonkit data folder");
             });
           },
         ],
+        instantiateWasm(imports, received) {
+          compiled
+            .then((program) => WebAssembly.instantiate(program, imports).then((instance) => [instance, program]))
+            .then(([instance, program]) => {
+              mark("page: the program is compiled");
+              received(instance, program);
+            }, (error) => {
+              page.exitCode = -1;
+              say("flonkit.wasm could not be loaded (" + error + "). Reload the page to try again.");
+              ended();
+            });
+          return {};
+        },
         onRuntimeInitialized() {
+          mark("page: the game starts");
           page.started = true;
         },
         print(line) {
@@ -139,6 +180,7 @@
           ended();
         },
       };
+      mark("page: the program is asked for");
       const script = document.createElement("script");
       script.src = "flonkit.js";
       script.onerror = () => {

@@ -20,7 +20,7 @@ AudioSystem::AudioSystem(Engine& engine) : AudioSystem(engine, std::make_unique<
 AudioSystem::AudioSystem(Engine& engine, std::unique_ptr<AudioDevice> device, AudioSystemConfig config)
     : engine_(engine), config_(config), device_(std::move(device)) {
     if (!device_) device_ = std::make_unique<NullAudioDevice>(config_.sampleRate);
-    if (config_.openInBackground && device_->PullsOnItsOwnThread()) {
+    if ((config_.openInBackground || config_.openAfterFirstFrame) && device_->PullsOnItsOwnThread()) {
         AudioDeviceStatus prepared = device_->Prepare();
         if (prepared == AudioDeviceStatus::Ok) {
             opening_ = std::move(device_);
@@ -38,7 +38,7 @@ AudioSystem::AudioSystem(Engine& engine, std::unique_ptr<AudioDevice> device, Au
     device_->Start();
     if (device_->PullsOnItsOwnThread())
         Log().info("audio: {} output at {} Hz", device_->Name(), mixer_->SampleRate());
-    if (opening_) {
+    if (opening_ && config_.openInBackground) {
         // The worker touches only the device; the device calls RenderThunk only after Start,
         // which AdoptOpenedDevice calls on this thread.
         opener_ = std::thread([this] {
@@ -64,7 +64,7 @@ void AudioSystem::WarnOpenFailed(const AudioDevice& device, AudioDeviceStatus st
 }
 
 void AudioSystem::AdoptOpenedDevice() {
-    opener_.join();
+    if (opener_.joinable()) opener_.join();
     SettleHeldVoices(true);
     if (openStatus_ != AudioDeviceStatus::Ok) {
         WarnOpenFailed(*opening_, openStatus_);
@@ -196,6 +196,11 @@ void AudioSystem::MixNow(int frames) {
 }
 
 void AudioSystem::AfterUpdate() {
+    // (the first frame's AfterUpdate comes before that frame is shown)
+    if (opening_ && !config_.openInBackground && ++updatesWhileOpening_ >= 2) {
+        openStatus_ = opening_->Open(config_.sampleRate, &AudioSystem::RenderThunk, this);
+        openDone_.store(true, std::memory_order_release);
+    }
     if (opening_ && openDone_.load(std::memory_order_acquire)) AdoptOpenedDevice();
     bool background = engine_.ApplicationPaused();
     if (background != suspended_) {

@@ -34,6 +34,11 @@ struct AudioSystemConfig {
     // first frames; until it is open the voices wait, and for good if it fails, the null
     // device plays.
     bool openInBackground = false;
+    // Open the device on the game's thread once the first frame is drawn (at the second frame's
+    // AfterUpdate), for a device that must open there (the browser's), so that its open does
+    // not hold up the first frame; the voices wait meanwhile as they do for openInBackground,
+    // which is taken first when both are set.
+    bool openAfterFirstFrame = false;
 };
 
 // Seconds of unscaled time an effect (a voice that does not loop) may wait for the device to
@@ -47,7 +52,8 @@ public:
     // With a device (e.g. SdlAudioDevice). If it cannot open, a warning is logged and the
     // system runs on the null device instead. With `config.openInBackground` the device's
     // Prepare runs here and its Open on a worker thread; the outcome (the switch to the
-    // device, or the warning) comes at the first AfterUpdate after the open has finished.
+    // device, or the warning) comes at the first AfterUpdate after the open has finished; with
+    // `config.openAfterFirstFrame` it comes at the second AfterUpdate, which opens the device.
     AudioSystem(Engine& engine, std::unique_ptr<AudioDevice> device, AudioSystemConfig config = {});
     // Waits for an open still in progress (it cannot be called off), then closes the device.
     ~AudioSystem() override;
@@ -152,7 +158,8 @@ private:
     Engine& engine_;
     AudioSystemConfig config_;
     std::unique_ptr<AudioDevice> device_;
-    std::unique_ptr<AudioDevice> opening_;  // being opened by opener_
+    std::unique_ptr<AudioDevice> opening_;  // being opened by opener_, or to be opened here
+    int updatesWhileOpening_ = 0;
     std::unique_ptr<AudioDevice> failed_;   // closed at the end: SDL takes its time stopping
     std::thread opener_;
     std::atomic<bool> openDone_{false};

@@ -15,7 +15,6 @@
 //   SHOTS_DIR    where the screenshots go (made when missing)
 // PAGE_TEST_CHROMIUM names another browser (default /usr/bin/chromium).
 "use strict";
-const { spawn } = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
@@ -26,6 +25,7 @@ if (!pageDir || !modulesDir || !shotsDir) {
   process.exit(2);
 }
 const puppeteer = require(path.join(path.resolve(modulesDir), "puppeteer-core"));
+const { serve, launch: launchIn } = require("./browser");
 
 // Bounds on waits, generous for a loaded 2-core machine; a wait ends as soon as its condition holds.
 const LOAD_MS = 240000;
@@ -34,22 +34,6 @@ const RUN_MS = 240000;
 
 const measured = {};
 let step = "starting";
-
-function serve(folder) {
-  return new Promise((resolve, reject) => {
-    const server = spawn("python3", [path.join(__dirname, "serve.py"), folder, "--port", "0"], {
-      env: { ...process.env, SERVE_QUIET: "1" },
-      stdio: ["ignore", "pipe", "inherit"],
-    });
-    let out = "";
-    server.stdout.on("data", (chunk) => {
-      out += chunk;
-      const m = /serving (http:\/\/\S+)/.exec(out);
-      if (m) resolve({ server, url: m[1] });
-    });
-    server.on("exit", (code) => reject(new Error(`serve.py ended (${code}) before it served`)));
-  });
-}
 
 // Waits until `fn` (run in the page) answers something true, and gives that back.
 async function until(page, what, fn, arg, timeout = SCREEN_MS) {
@@ -177,14 +161,7 @@ async function main() {
   const { server, url } = await serve(pageDir);
   process.on("exit", () => server.kill());  // however the test ends
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "flonkit-page-"));
-  const launch = (dir, more = []) => puppeteer.launch({
-    executablePath: process.env.PAGE_TEST_CHROMIUM || "/usr/bin/chromium",
-    headless: true,
-    userDataDir: dir,
-    args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
-           "--autoplay-policy=user-gesture-required", "--mute-audio", "--no-first-run", "--no-default-browser-check",
-           ...more],
-  });
+  const launch = (dir, more) => launchIn(puppeteer, dir, more);
   const browser = await launch(profile);
   try {
     const phone = { width: 540, height: 960, hasTouch: true, isMobile: true };

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The page's first frame against the native build's, side by side in one run: each round
+# measures the windowed game natively (tools/measure-window.sh: the game on its home screen at
+# 540x960 under Xvfb and software GL, its first frame from its start, a first launch with no
+# settings kept) and then loads the page in headless Chromium (tools/web/page-start.js: a first
+# visit in a browser of its own, the browser open a moment before, and a second visit), the two
+# alternating so that both see the same load on the machine. Prints every round, the medians,
+# the page's first frame over the native one and the goal (at most twice).
+#
+# Usage: tools/measure-page-start.sh [rounds=5]
+#   needs build/ci (flonkit, bench/bare_gl), build/web/page and puppeteer-core in
+#   build/page-test-npm (tools/web-test.sh builds and installs them); `taskset -c 0,1` in front
+#   measures as on CI's two cores. STEPS=1 lists every step of each page load. OTHER_PAGE=DIR
+#   measures another build's page too, in the same rounds (an older one, to compare).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+rounds="${1:-5}"
+native="$root/build/ci"
+page="$root/build/web/page"
+modules="$root/build/page-test-npm/node_modules"
+for f in "$native/app/flonkit" "$native/bench/bare_gl" "$page/flonkit.wasm" "$modules/puppeteer-core"; do
+  [ -e "$f" ] || { echo "measure-page-start: $f is missing (bash tools/web-test.sh builds it)" >&2; exit 2; }
+done
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+steps=()
+[ "${STEPS:-0}" = 1 ] && steps=(--steps)
+for r in $(seq "$rounds"); do
+  echo "round $r of $rounds" >&2
+  # One launch of the bare window and one of the game, 1 s each; its per-run row gives the
+  # game's first frame ("bare first ... | flonkit first ...").
+  FLONKIT_ARGS="--window-size 540x960" bash "$root/tools/measure-window.sh" "$native" 1 1 >"$work/native.out" 2>&1 ||
+    { cat "$work/native.out" >&2; exit 1; }
+  awk '/^bare .*\| flonkit/ { for (i = 1; i <= NF; i++) if ($i == "flonkit") { print $(i + 1); exit } }' \
+    "$work/native.out" >>"$work/native"
+  for which in page ${OTHER_PAGE:+other}; do
+    dir="$page"
+    [ "$which" = other ] && dir="$OTHER_PAGE"
+    node "$root/tools/web/page-start.js" "$dir" "$modules" 1 "${steps[@]}" >"$work/$which.out" 2>&1 ||
+      { cat "$work/$which.out" >&2; exit 1; }
+    [ "$r" = 1 ] && sed -n '1,4p' "$work/$which.out" >"$work/page.head"
+    grep -v '^{' "$work/$which.out" | sed -n '5,$p' | grep -v 'medians$' >>"$work/$which.rows"
+    tail -n 1 "$work/$which.out" >>"$work/$which.json"
+  done
+done
+
+median() {
+  sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+echo "The native game's first frame from its start, ms (tools/measure-window.sh, $rounds rounds, $(nproc) cores):"
+tr '\n' ' ' <"$work/native" && echo
+native_ms="$(median <"$work/native")"
+for which in page ${OTHER_PAGE:+other}; do
+  echo
+  [ "$which" = page ] && echo "The page in Chromium ($page):" || echo "The other page in Chromium ($OTHER_PAGE):"
+  cat "$work/page.head" "$work/$which.rows"
+  json="$work/$which.json"
+  page_ms="$(sed -n 's/.*"firstFrameMs":\[\([0-9]*\)\].*/\1/p' "$json" | median)"
+  launch_ms="$(sed -n 's/.*"launch":\([0-9.]*\).*/\1/p' "$json" | median)"
+  again_ms="$(sed -n 's/.*"again":\([0-9.]*\).*/\1/p' "$json" | median)"
+  awk -v n="$native_ms" -v p="$page_ms" -v l="$launch_ms" -v a="$again_ms" 'BEGIN {
+    printf "medians: native %.0f ms; the page %.0f ms at a first visit (%.2fx native; goal at most 2x: %s), ", n, p, p / n,
+      (p <= 2 * n ? "met" : "MISSED")
+    printf "%.0f ms asked for as the browser starts (%.2fx), %.0f ms at a second visit (%.2fx)\n", l, l / n, a, a / n
+  }'
+done
