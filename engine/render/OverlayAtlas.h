@@ -4,8 +4,12 @@
 //
 // A picture goes in when it is painted, without wrapping (uvs within 0..1), at most kMaxPicture
 // pixels a side, and drawn at least half its size with smooth filtering (the atlas has no
-// smaller levels) or pixel for pixel on whole pixels with crisp filtering; anything else keeps
-// its own texture. A picture whose pixels change is copied
+// smaller levels) or pixel for pixel on whole pixels with crisp filtering. A smooth picture with
+// smaller levels drawn smaller still (an icon on a button) keeps its own texture while it moves
+// or changes size; once it stands still (drawn the same, at the same place within a pixel, in
+// two frames running), the backend draws it into the atlas as it would be drawn there
+// (OverlayAtlasDraw), and it is shown from there texel for pixel, exactly those pixels: drawn
+// again only when that changes. Anything else keeps its own texture. A picture whose pixels change is copied
 // again, into its old place when it still fits. When the atlas is full the quad keeps its own
 // texture for the rest of the frame, and at the next frame the atlas grows (up to kMaxSize)
 // or starts again empty. The atlas is kept on the GPU alone: each picture's rectangle is handed
@@ -16,9 +20,11 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/render/Overlay2D.h"
+#include "engine/render/RenderBackend.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -34,7 +40,11 @@ public:
     // Starts a frame: an atlas that ran out of room in the last one grows or empties now.
     void BeginFrame();
     // Points the quad at its picture in the atlas (texture and uvs); false leaves it as it was.
-    bool Place(Quad2D& quad);
+    // `target`: the size of what the quad is drawn into (the screen, or a kept picture), pixels;
+    // without it a picture drawn much smaller than it is keeps its own texture.
+    bool Place(Quad2D& quad, Vector2 target = {});
+    // The pictures to draw into the atlas before this frame draws from it; they are the caller's.
+    std::vector<OverlayAtlasDraw> TakeDraws() { return std::exchange(draws_, {}); }
 
     const Texture& GetTexture() const { return *texture_; }
     int Size() const { return size_; }  // pixels a side; 0 before its first use
@@ -49,7 +59,29 @@ private:
         int y = 0, height = 0, used = 0;
     };
 
+    // How a picture much smaller than it is was drawn: the same again, to the bit, is drawn
+    // the same from its copy.
+    struct Drawn {
+        std::uint64_t id = 0, version = 0;  // the picture's Texture::Id and version
+        Vector2 size, fraction;  // pixels; where its corner lies within a pixel
+        Vector2 uvMin, uvMax;
+        bool operator==(const Drawn&) const = default;
+    };
+    struct DrawnHash {
+        std::size_t operator()(const Drawn& d) const;
+    };
+    struct DrawnCopy {
+        std::uint64_t seenFrame = 0;
+        Slot room;           // none yet while its width is 0
+        bool ready = false;  // the room holds the picture as drawn
+    };
+    // Copies not drawn for this many frames give their room to others.
+    static constexpr std::uint64_t kCopyFrames = 120;
+
     bool Fits(const Quad2D& quad) const;
+    // Whether a quad of the picture drawn much smaller than it is can be shown from a copy at
+    // its size: then pointed at it, the copy drawn first if need be.
+    bool PlaceCopy(Quad2D& quad, Vector2 target);
     bool Allocate(int width, int height, Slot& slot);
     void Copy(const Texture& picture, Slot& slot);
     void Reset(int size);
@@ -58,6 +90,10 @@ private:
     int size_ = 0;
     std::vector<Shelf> shelves_;
     std::unordered_map<std::uint64_t, Slot> slots_;  // by Texture::Id
+    std::unordered_map<Drawn, DrawnCopy, DrawnHash> copies_;
+    std::vector<Slot> freeRooms_;  // given back by copies no longer drawn
+    std::vector<OverlayAtlasDraw> draws_;
+    std::uint64_t frame_ = 0;  // BeginFrame's count
     bool full_ = false;
 };
 
