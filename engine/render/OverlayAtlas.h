@@ -34,6 +34,9 @@ public:
     static constexpr int kStartSize = 512;
     static constexpr int kMaxSize = 2048;
     static constexpr int kMaxPicture = 512;
+    // Copies of pictures drawn much smaller than they are, not drawn for this many frames, give
+    // their room to others.
+    static constexpr std::uint64_t kCopyFrames = 120;
 
     OverlayAtlas();
 
@@ -75,9 +78,6 @@ private:
         Slot room;           // none yet while its width is 0
         bool ready = false;  // the room holds the picture as drawn
     };
-    // Copies not drawn for this many frames give their room to others.
-    static constexpr std::uint64_t kCopyFrames = 120;
-
     bool Fits(const Quad2D& quad) const;
     // Whether a quad of the picture drawn much smaller than it is can be shown from a copy at
     // its size: then pointed at it, the copy drawn first if need be.
