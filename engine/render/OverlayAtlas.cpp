@@ -124,8 +124,10 @@ bool OverlayAtlas::PlaceCopy(Quad2D& q, Vector2 target) {
     const Drawn drawn{picture.Id(), picture.Version(), size, {q.min.x - x0, q.min.y - y0}, q.uvMin, q.uvMax};
     auto [at, first] = copies_.try_emplace(drawn);
     DrawnCopy& copy = at->second;
-    // Drawn so in the last frame too, or already in this one.
-    const bool still = !first && copy.seenFrame + 1 >= frame_;
+    // Drawn so in each of the last frames (an animation stepped at a lower rate than the frames
+    // shows each of its steps for a few).
+    if (first || copy.seenFrame + 1 < frame_) copy.stillSince = frame_;
+    const bool still = frame_ - copy.stillSince + 1 >= kStillFrames;
     copy.seenFrame = frame_;
     if (!copy.ready && !still) return false;  // moving or changing: drawn from its own texture meanwhile
     if (copy.room.width == 0) {

@@ -7,10 +7,12 @@
 // smaller levels) or pixel for pixel on whole pixels with crisp filtering. A smooth picture with
 // smaller levels drawn smaller still (an icon on a button) keeps its own texture while it moves
 // or changes size; once it stands still (drawn the same, at the same place within a pixel, in
-// two frames running), the backend draws it into the atlas as it would be drawn there
-// (OverlayAtlasDraw), and it is shown from there texel for pixel, exactly those pixels: drawn
-// again only when that changes. Anything else keeps its own texture. A picture whose pixels change is copied
-// again, into its old place when it still fits. When the atlas is full the quad keeps its own
+// kStillFrames frames running), the backend draws it into a room of the atlas as it would draw it on the
+// screen (OverlayAtlasDraw), and from then on it is shown from there texel for pixel: the same
+// pixels, to the rounding of a filter weight, in the run of its neighbours. Such a copy serves
+// every quad of the picture drawn alike within a pixel, and gives its room back once it has not
+// been drawn for kCopyFrames. Anything else keeps its own texture. A picture whose pixels change
+// is copied again, into its old place when it still fits. When the atlas is full the quad keeps its own
 // texture for the rest of the frame, and at the next frame the atlas grows (up to kMaxSize)
 // or starts again empty. The atlas is kept on the GPU alone: each picture's rectangle is handed
 // to the backend once (Texture::SetRegion) and let go when uploaded; starting again copies every
@@ -37,6 +39,9 @@ public:
     // Copies of pictures drawn much smaller than they are, not drawn for this many frames, give
     // their room to others.
     static constexpr std::uint64_t kCopyFrames = 120;
+    // Frames in a row a picture drawn much smaller than it is is drawn the same before it is
+    // copied: a picture moving at the frame rate, or at half or a third of it, is not.
+    static constexpr std::uint64_t kStillFrames = 4;
 
     OverlayAtlas();
 
@@ -74,7 +79,7 @@ private:
         std::size_t operator()(const Drawn& d) const;
     };
     struct DrawnCopy {
-        std::uint64_t seenFrame = 0;
+        std::uint64_t seenFrame = 0, stillSince = 0;  // frames: the last it was drawn in, the first of those in a row
         Slot room;           // none yet while its width is 0
         bool ready = false;  // the room holds the picture as drawn
     };

@@ -254,6 +254,8 @@ TEST_F(WindowSmoke, TheOverlayLooksTheSameBatchedAsUnbatched) {
     pictures[4]->SetPixels(picture(110, 29, 40)->Pixels());  // the same room: copied into its place
     pictures[7]->SetPixels(picture(200, 40, 41)->Pixels());  // more room
     screen.quads[15].max = screen.quads[15].min + engine::Vector2{200, 40};
+    for (std::uint64_t frame = 2; frame < engine::OverlayAtlas::kStillFrames; ++frame)
+        both(7, "the icons standing still, not for long enough yet");
     both(13, "the six icons drawn into the atlas first, two calls each, then the atlas's run");
     both(1, "the atlas's run alone: the icons' copies are kept");
     renderer.RemoveOverlayProvider(&screen);
@@ -308,8 +310,8 @@ TEST_F(WindowSmoke, IconsDrawnMuchSmallerLookTheSameFromTheAtlasAsFromTheirOwnTe
         renderer.SetOverlayAtlas(false);
         const engine::Image own = DrawFrame(engine, renderer);
         renderer.SetOverlayAtlas(true);
-        DrawFrame(engine, renderer);  // from their own textures
-        DrawFrame(engine, renderer);  // standing still: drawn into the atlas
+        // From their own textures until they have stood still for long enough, then drawn into the atlas.
+        for (std::uint64_t frame = 0; frame < engine::OverlayAtlas::kStillFrames; ++frame) DrawFrame(engine, renderer);
         const engine::RenderFrame& f = renderer.LastFrame();
         ASSERT_EQ(f.overlayBatches.size(), 1u) << "the card and every icon in one run";
         EXPECT_EQ(f.overlayBatches[0].texture, &renderer.GetOverlayAtlas().GetTexture());
