@@ -317,6 +317,11 @@ TEST(OverlayBatching, AnIconDrawnMuchSmallerIsDrawnIntoTheAtlasOnceItStandsStill
             EXPECT_FLOAT_EQ(perPixel, 1) << "a texel a pixel";
             const float texel = (lo.uv[0] + (std::floor(lo.position[0]) + 0.5f - lo.position[0]) / size) * size - 0.5f;
             EXPECT_FLOAT_EQ(texel, std::round(texel)) << "a pixel's centre on a texel's";
+            // The icon just drawn into the atlas is shown from the very texels it was drawn on.
+            for (const OverlayAtlasDraw& d : f.overlayAtlasDraws)
+                if (d.min[0] == lo.position[0] && d.min[1] == lo.position[1]) {
+                    EXPECT_FLOAT_EQ(texel, std::floor(lo.position[0]) + static_cast<float>(d.shiftX));
+                }
         }
     }
 }

@@ -32,6 +32,25 @@ struct QuadScreen final : engine::OverlayProvider {
     }
 };
 
+// How two captures of one size differ: the largest difference of a channel (of 255), at which
+// pixel, and how many channels differ at all.
+struct Difference {
+    int worst = 0, channels = 0;
+    std::size_t x = 0, y = 0;
+};
+Difference Compare(const engine::Image& a, const engine::Image& b) {
+    Difference d;
+    for (std::size_t i = 0; i < std::min(a.rgba.size(), b.rgba.size()); ++i) {
+        const int by = std::abs(a.rgba[i] - b.rgba[i]);
+        d.channels += by > 0;
+        if (by <= d.worst) continue;
+        d.worst = by;
+        d.x = i / 4 % static_cast<std::size_t>(a.width);
+        d.y = i / 4 / static_cast<std::size_t>(a.width);
+    }
+    return d;
+}
+
 // Each test gets its own window on the virtual display; the window outlives the engine a test
 // makes, whose renderer uses its context.
 class WindowSmoke : public testing_support::WindowTest {
@@ -236,15 +255,8 @@ TEST_F(WindowSmoke, TheOverlayLooksTheSameBatchedAsUnbatched) {
         EXPECT_EQ(batchedCalls, calls);
         EXPECT_EQ(renderer.DrawCallCount(), 31) << "each panel, label and icon; the card and the pill";
         ASSERT_EQ(batched.rgba.size(), unbatched.rgba.size());
-        int worst = 0;
-        std::size_t at = 0;
-        for (std::size_t i = 0; i < batched.rgba.size(); ++i)
-            if (std::abs(batched.rgba[i] - unbatched.rgba[i]) > worst) {
-                worst = std::abs(batched.rgba[i] - unbatched.rgba[i]);
-                at = i / 4;
-            }
-        EXPECT_LE(worst, 2) << "largest difference of a channel, of 255, at pixel " << at % batched.width << ", "
-                            << at / batched.width;
+        const Difference d = Compare(batched, unbatched);
+        EXPECT_LE(d.worst, 2) << "largest difference of a channel, of 255, at pixel " << d.x << ", " << d.y;
         if (const char* out = std::getenv("FLONKIT_RENDER_CHECK")) {
             engine::WritePng(batched, std::string(out) + ".batched.png");
             engine::WritePng(unbatched, std::string(out) + ".unbatched.png");
@@ -317,22 +329,13 @@ TEST_F(WindowSmoke, IconsDrawnMuchSmallerLookTheSameFromTheAtlasAsFromTheirOwnTe
         EXPECT_EQ(f.overlayBatches[0].texture, &renderer.GetOverlayAtlas().GetTexture());
         const engine::Image batched = DrawFrame(engine, renderer);
         ASSERT_EQ(batched.rgba.size(), own.rgba.size());
-        int worst = 0, differing = 0;
-        std::size_t at = 0;
-        for (std::size_t i = 0; i < batched.rgba.size(); ++i) {
-            const int d = std::abs(batched.rgba[i] - own.rgba[i]);
-            differing += d > 0;
-            if (d > worst) {
-                worst = d;
-                at = i / 4;
-            }
-        }
-        EXPECT_LE(worst, 1) << "largest difference of a channel, of 255, at pixel " << at % batched.width << ", "
-                            << at / batched.width << "; " << differing << " channels differ";
+        const Difference d = Compare(batched, own);
+        EXPECT_LE(d.worst, 1) << "largest difference of a channel, of 255, at pixel " << d.x << ", " << d.y << "; "
+                              << d.channels << " channels differ";
         if (const char* out = std::getenv("FLONKIT_RENDER_CHECK")) {
             engine::WritePng(batched, std::string(out) + ".icons-atlas.png");
             engine::WritePng(own, std::string(out) + ".icons-own.png");
-            std::printf("icons: largest difference %d, %d channels differ\n", worst, differing);
+            std::printf("icons: largest difference %d, %d channels differ\n", d.worst, d.channels);
         }
         renderer.RemoveOverlayProvider(&screen);
     }
