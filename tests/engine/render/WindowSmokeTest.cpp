@@ -273,11 +273,6 @@ TEST_F(WindowSmoke, TheOverlayLooksTheSameBatchedAsUnbatched) {
     renderer.RemoveOverlayProvider(&screen);
 }
 
-// The atlas lives on the GPU alone. As it grows from 512 to 2048 pixels a side and starts again
-// each time, every picture is copied again, labels painted again from their words after they let
-// their pixels go, and every frame looks as each picture drawn from its own texture does; in an
-// OpenGL ES context too. Left undrawn for longer than the backend keeps idle textures, it keeps
-// its pictures (it has no other copy).
 // An icon drawn at a fraction of its size, as a button shows it and as a button's pop scales it,
 // at any place within a pixel, looks the same drawn into the atlas and shown from there as drawn
 // from its own texture, to the rounding of a filter weight; in one call with the card under the
@@ -341,6 +336,11 @@ TEST_F(WindowSmoke, IconsDrawnMuchSmallerLookTheSameFromTheAtlasAsFromTheirOwnTe
     }
 }
 
+// The atlas lives on the GPU alone. As it grows from 512 to 2048 pixels a side and starts again
+// each time, every picture is copied again, labels painted again from their words after they let
+// their pixels go, and every frame looks as each picture drawn from its own texture does; in an
+// OpenGL ES context too. Left undrawn for longer than the backend keeps idle textures, it keeps
+// its pictures (it has no other copy).
 TEST_F(WindowSmoke, TheAtlasKeepsEveryPictureAsItGrowsAndWhileUndrawn) {
     for (bool gles : {false, true}) {
         SCOPED_TRACE(gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core");
