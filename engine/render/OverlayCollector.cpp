@@ -53,7 +53,7 @@ void OverlayCollector::DrawQuad(const Quad2D& quad) {
         if (drawn.x1 <= drawn.x0 || drawn.y1 <= drawn.y0) return;  // wholly outside its clip
     }
     Pending p{quad, drawn, 0, 0, 0};
-    if (atlas_) atlas_->Place(p.quad);
+    if (atlas_) atlas_->Place(p.quad, screen_);
     const float hx = (quad.max.x - quad.min.x) * 0.5f, hy = (quad.max.y - quad.min.y) * 0.5f;
     p.radius = std::clamp(quad.cornerRadius, 0.0f, std::min(hx, hy));
     // A plain quad is one flat colour inside its rounded corners and their pixel of soft edge.

@@ -79,6 +79,25 @@ struct OverlayLayerDraw {
     std::vector<OverlayBatch> batches;
 };
 
+// A picture drawn into the overlay atlas at the size it is shown and at its place within a pixel
+// (OverlayAtlas: a picture drawn much smaller than it is, standing still), so that the overlay
+// then shows it texel for pixel from the atlas in the run of its neighbours. Drawn before anything
+// draws from the atlas: the room (atlas pixels from the bottom-left corner) cleared, then the
+// picture's quad as the overlay would draw it into a target of `targetWidth` x `targetHeight`
+// pixels, with its own smaller levels and unblended, the target's pixel (x, y) landing on the
+// atlas's pixel (x + shiftX, y + shiftY). The quad is drawn a pixel larger all round first, so
+// that every pixel it may cover has its colour whichever way the GL rounds an edge through a
+// pixel's centre.
+struct OverlayAtlasDraw {
+    const Texture* atlas = nullptr;
+    const Texture* picture = nullptr;
+    float min[2], max[2];      // the quad, the target's pixels
+    float uvMin[2], uvMax[2];  // of the picture
+    int targetWidth = 0, targetHeight = 0;
+    int shiftX = 0, shiftY = 0;
+    int roomX = 0, roomY = 0, roomWidth = 0, roomHeight = 0;
+};
+
 struct RenderFrame {
     int screenWidth = 0, screenHeight = 0;  // drawable pixels
     Color clearColor = Color::Black();
@@ -111,6 +130,8 @@ struct RenderFrame {
     std::vector<OverlayBatch> overlayLayerOccluderBatches;
     // The kept pictures drawn again before this frame.
     std::vector<OverlayLayerDraw> overlayLayerDraws;
+    // The pictures drawn into the atlas before them (two draw calls each).
+    std::vector<OverlayAtlasDraw> overlayAtlasDraws;
     // The overlay quads the vertices were cut from: each has a depth of its own, the pieces of
     // one quad share it.
     std::size_t overlayQuads = 0;
@@ -118,6 +139,7 @@ struct RenderFrame {
     int DrawCalls() const {
         std::size_t layers = overlayLayerOccluderBatches.size();
         for (const OverlayLayerDraw& d : overlayLayerDraws) layers += d.batches.size();
+        layers += 2 * overlayAtlasDraws.size();
         return static_cast<int>(items.size() + overlayBatches.size() + (overlayOccluders.empty() ? 0 : 1) + layers);
     }
 };

@@ -221,6 +221,7 @@ void Renderer::Render(float interpolation) {
     frame_.overlayLayerOccluders.clear();
     frame_.overlayLayerOccluderBatches.clear();
     frame_.overlayLayerDraws.clear();
+    frame_.overlayAtlasDraws.clear();
     frame_.overlayQuads = 0;
     Vector2 screen = ScreenSize();
     frame_.screenWidth = static_cast<int>(screen.x);
@@ -515,7 +516,9 @@ void Renderer::CollectOverlay(const Camera* camera, Vector2 screen) {
     // the window) gained nothing measurable by it, the home screen's buttons (over a third) saved
     // a sixth of its CPU per frame.
     constexpr float kOccludersWorth = 1.0f / 4;
-    if (collector.Finish(screen.x * screen.y * kOccludersWorth)) {
+    const bool covered = collector.Finish(screen.x * screen.y * kOccludersWorth);
+    if (useAtlas_) frame_.overlayAtlasDraws = atlas_.TakeDraws();
+    if (covered) {
         // An opaque quad over the whole screen (a fade at its darkest): the world is not drawn.
         frame_.items.clear();
         frame_.dynamicVertices.clear();

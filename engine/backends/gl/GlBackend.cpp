@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <chrono>
 #include <cstddef>
@@ -379,6 +380,7 @@ struct GlBackend::State {
     std::vector<Capture> captures;
     std::vector<GLuint> spareCaptureBuffers;
     std::uint64_t lastCapture = 0;
+    std::vector<OverlayVertex> atlasQuads;  // DrawIntoAtlas's
 
     void BeginCounting() {
         glStencilMask(0xFF);
@@ -808,6 +810,61 @@ struct GlBackend::State {
         t->backendVersion = t->Version();
     }
 
+    // Draws pictures into the atlas at the size they are shown (OverlayAtlasDraw): each room
+    // cleared, then the picture's quad a pixel larger all round and the quad itself over it, as
+    // the overlay draws it but unblended, so that the room keeps what the GPU samples there.
+    void DrawIntoAtlas(const std::vector<OverlayAtlasDraw>& draws) {
+        if (draws.empty()) return;
+        atlasQuads.clear();
+        for (const OverlayAtlasDraw& d : draws) {
+            const float w = d.max[0] - d.min[0], h = d.max[1] - d.min[1];
+            const float du = (d.uvMax[0] - d.uvMin[0]) / w, dv = (d.uvMax[1] - d.uvMin[1]) / h;
+            for (float grow : {1.0f, 0.0f}) {
+                const float x0 = d.min[0] - grow, y0 = d.min[1] - grow, x1 = d.max[0] + grow, y1 = d.max[1] + grow;
+                const float u0 = d.uvMin[0] - du * grow, v0 = d.uvMin[1] - dv * grow;
+                const float u1 = d.uvMax[0] + du * grow, v1 = d.uvMax[1] + dv * grow;
+                for (auto [x, y, u, v] : {std::array{x0, y0, u0, v0}, {x1, y0, u1, v0}, {x1, y1, u1, v1},
+                                          {x0, y0, u0, v0}, {x1, y1, u1, v1}, {x0, y1, u0, v1}}) {
+                    OverlayVertex vertex{};
+                    vertex.position[0] = x;
+                    vertex.position[1] = y;
+                    vertex.uv[0] = u;
+                    vertex.uv[1] = v;
+                    for (float& c : vertex.color) c = 1;
+                    vertex.centre[0] = (x0 + x1) / 2;
+                    vertex.centre[1] = (y0 + y1) / 2;
+                    vertex.halfSize[0] = (x1 - x0) / 2;
+                    vertex.halfSize[1] = (y1 - y0) / 2;
+                    atlasQuads.push_back(vertex);
+                }
+            }
+        }
+        UploadOverlay({}, {}, atlasQuads);
+        glBindFramebuffer(GL_FRAMEBUFFER, TargetFramebuffer(draws.front().atlas));
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 0);
+        for (std::size_t i = 0; i < draws.size(); ++i) {
+            const OverlayAtlasDraw& d = draws[i];
+            glScissor(d.roomX, d.roomY, d.roomWidth, d.roomHeight);
+            glClear(GL_COLOR_BUFFER_BIT);
+            // The picture program, as for a kept picture: drawn into a texture, the overlay's own
+            // would leave gl_FragCoord turned upside down for the window's next draws.
+            UseOverlay(d.targetWidth, d.targetHeight, kOverlayPicture);
+            glViewport(d.shiftX, d.shiftY, d.targetWidth, d.targetHeight);  // the target's pixels moved into the room
+            const Look look{kOverlayPicture, kOpaque, SamplerOf(d.picture)};
+            const auto firstDraw = NoteLook(look);
+            Bind(d.picture);
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(i * 12), 12);
+            NoteFirstDraw(look, firstDraw);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
     // The framebuffer that draws into a target texture, made with the texture's storage the first time.
     GLuint TargetFramebuffer(const Texture* t) {
         Bind(t);
@@ -1188,6 +1245,7 @@ void GlBackend::Draw(const RenderFrame& f) {
     ++s.frame;
     s.lastWidth = f.screenWidth;
     s.lastHeight = f.screenHeight;
+    s.DrawIntoAtlas(f.overlayAtlasDraws);
     for (const OverlayLayerDraw& d : f.overlayLayerDraws) s.DrawLayer(d);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, f.screenWidth, f.screenHeight);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -231,7 +232,7 @@ TEST(OverlayBatching, PicturesTheAtlasCannotServeKeepTheirOwnTextureInPlace) {
     const Case cases[] = {
         {"at its size", 64, {1, 1}, true, true},
         {"at half its size", 32, {1, 1}, true, true},
-        {"much smaller: needs its smaller levels", 20, {1, 1}, true, false},
+        {"much smaller, first seen: its own texture with its smaller levels", 20, {1, 1}, true, false},
         {"tiled past its edge", 64, {3, 1}, true, false},
         {"crisp pixels, pixel for pixel", 64, {1, 1}, false, true},
         {"crisp pixels, scaled", 48, {1, 1}, false, false},
@@ -250,6 +251,123 @@ TEST(OverlayBatching, PicturesTheAtlasCannotServeKeepTheirOwnTextureInPlace) {
         EXPECT_EQ(o.BatchOf(1).texture == picture.get(), !c.atlas);
         if (c.uvMax.x <= 1) ExpectShows(o, 1, *picture);
     }
+}
+
+// An icon drawn at a quarter of its size keeps its own texture while it moves or changes; once it
+// has been drawn the same, at the same place within a pixel, for a few frames running, the
+// backend is asked once to draw it into a room of the atlas, and from then on it is shown from
+// there in the run of its neighbours, each pixel's centre on its texel's centre. A place it was
+// drawn at before is shown again from the copy kept for it; another place alike within a pixel
+// is shown from the same copy.
+TEST(OverlayBatching, AnIconDrawnMuchSmallerIsDrawnIntoTheAtlasOnceItStandsStill) {
+    Overlay o;
+    TextureRef icon = Picture(128, 128, 9);
+    const Vector2 first{100.5f, 100.25f}, moved{100.75f, 100.25f}, elsewhere{300.5f, 160.25f}, third{200, 40.5f};
+    constexpr int kWait = static_cast<int>(OverlayAtlas::kStillFrames) - 1;
+    struct Step {
+        const char* what;
+        std::vector<Vector2> at;
+        int frames;  // the checks are of the last
+        std::size_t drawnIntoTheAtlas, batches;
+    };
+    const Step steps[] = {
+        {"first seen, and until it has stood still long enough: its own texture", {first}, kWait, 0, 2},
+        {"standing still: drawn into the atlas", {first}, 1, 1, 1},
+        {"still: shown from its copy", {first}, 1, 0, 1},
+        {"moved within a pixel: its own texture again", {moved}, kWait, 0, 2},
+        {"still at its new place", {moved}, 1, 1, 1},
+        {"back where it was: the copy kept for that place", {first}, 1, 0, 1},
+        {"elsewhere too, at the same place within a pixel: the same copy", {first, elsewhere}, 1, 0, 1},
+        {"and a third place, within a pixel as no other", {first, elsewhere, third}, kWait, 0, 2},
+        {"the three standing still", {first, elsewhere, third}, 1, 1, 1},
+    };
+    const Texture& atlas = o.renderer.GetOverlayAtlas().GetTexture();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        o.screen.quads = {QuadOf(nullptr, 0, 0, 540, 300)};
+        for (Vector2 a : step.at) o.screen.quads.push_back(QuadOf(icon.get(), a.x, a.y, 29, 29));
+        for (int i = 1; i < step.frames; ++i) EXPECT_TRUE(o.Frame().overlayAtlasDraws.empty());
+        const RenderFrame& f = o.Frame();
+        ASSERT_EQ(f.overlayAtlasDraws.size(), step.drawnIntoTheAtlas);
+        EXPECT_EQ(f.overlayBatches.size(), step.batches);
+        for (const OverlayAtlasDraw& d : f.overlayAtlasDraws) {
+            EXPECT_EQ(d.atlas, &atlas);
+            EXPECT_EQ(d.picture, icon.get());
+            EXPECT_EQ((std::vector<float>{d.uvMin[0], d.uvMin[1], d.uvMax[0], d.uvMax[1]}),
+                      (std::vector<float>{0, 0, 1, 1}));
+            EXPECT_EQ(d.targetWidth, 540);
+            EXPECT_EQ(d.targetHeight, 960);
+            // The pixels the quad touches, and one more all round, land inside the room.
+            const int x0 = static_cast<int>(std::floor(d.min[0])) - 1, x1 = static_cast<int>(std::ceil(d.max[0])) + 1;
+            const int y0 = static_cast<int>(std::floor(d.min[1])) - 1, y1 = static_cast<int>(std::ceil(d.max[1])) + 1;
+            EXPECT_GE(x0 + d.shiftX, d.roomX);
+            EXPECT_LE(x1 + d.shiftX, d.roomX + d.roomWidth);
+            EXPECT_GE(y0 + d.shiftY, d.roomY);
+            EXPECT_LE(y1 + d.shiftY, d.roomY + d.roomHeight);
+            EXPECT_GE(d.roomX, 0);
+            EXPECT_LE(d.roomY + d.roomHeight, atlas.Height());
+        }
+        if (step.batches != 1) continue;
+        // Each icon's pixel centres fall on texel centres of its room: x + 0.5 on texel x + shift.
+        for (std::size_t i = 1; i < o.screen.quads.size(); ++i) {
+            const OverlayVertex& lo = f.overlayVertices[o.FirstVertexOf(i)];
+            const OverlayVertex& hi = f.overlayVertices[o.FirstVertexOf(i) + 2];
+            const float size = static_cast<float>(atlas.Width());
+            const float perPixel = (hi.uv[0] - lo.uv[0]) * size / (hi.position[0] - lo.position[0]);
+            EXPECT_FLOAT_EQ(perPixel, 1) << "a texel a pixel";
+            const float texel = (lo.uv[0] + (std::floor(lo.position[0]) + 0.5f - lo.position[0]) / size) * size - 0.5f;
+            EXPECT_FLOAT_EQ(texel, std::round(texel)) << "a pixel's centre on a texel's";
+            // The icon just drawn into the atlas is shown from the very texels it was drawn on.
+            for (const OverlayAtlasDraw& d : f.overlayAtlasDraws)
+                if (d.min[0] == lo.position[0] && d.min[1] == lo.position[1]) {
+                    EXPECT_FLOAT_EQ(texel, std::floor(lo.position[0]) + static_cast<float>(d.shiftX));
+                }
+        }
+    }
+}
+
+// An icon whose button grows in steps shown for two or three frames each (an animation stepped at
+// half or a third of the frame rate) is never copied on the way, only where it comes to rest.
+TEST(OverlayBatching, AnIconGrowingInStepsIsCopiedOnlyWhereItComesToRest) {
+    for (int shown : {1, 2, 3}) {
+        SCOPED_TRACE(testing::Message() << "each step shown for " << shown << " frames");
+        Overlay o;
+        TextureRef icon = Picture(128, 128, 13);
+        std::size_t copies = 0;
+        for (int step = 0; step < 12; ++step)
+            for (int frame = 0; frame < shown; ++frame) {
+                const float side = 20 + step * 0.75f;
+                o.screen.quads = {QuadOf(icon.get(), 100.3f, 100.3f, side, side)};
+                copies += o.Frame().overlayAtlasDraws.size();
+            }
+        EXPECT_EQ(copies, 0u);
+        for (std::uint64_t frame = 0; frame < OverlayAtlas::kStillFrames; ++frame)
+            copies += o.Frame().overlayAtlasDraws.size();
+        EXPECT_EQ(copies, 1u) << "at rest";
+    }
+}
+
+// A copy not drawn for a while gives its room back, and a copy of about its size takes it.
+TEST(OverlayBatching, ACopyNoLongerDrawnGivesItsRoomToAnother) {
+    Overlay o;
+    TextureRef a = Picture(128, 128, 11), b = Picture(128, 128, 12);
+    auto show = [&](const TextureRef& t, float x) {
+        o.screen.quads = {QuadOf(t.get(), x, 100, 30, 30)};
+        std::vector<OverlayAtlasDraw> drawn;
+        for (std::uint64_t frame = 0; frame < OverlayAtlas::kStillFrames; ++frame) {
+            const auto& draws = o.Frame().overlayAtlasDraws;
+            drawn.insert(drawn.end(), draws.begin(), draws.end());
+        }
+        return drawn;
+    };
+    const std::vector<OverlayAtlasDraw> drawn = show(a, 10.5f);
+    ASSERT_EQ(drawn.size(), 1u);
+    o.screen.quads.clear();
+    for (std::uint64_t i = 0; i < 3 * OverlayAtlas::kCopyFrames; ++i) o.Frame();
+    const std::vector<OverlayAtlasDraw> taken = show(b, 10.25f);
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ((std::vector<int>{taken[0].roomX, taken[0].roomY}), (std::vector<int>{drawn[0].roomX, drawn[0].roomY}));
+    EXPECT_EQ(taken[0].picture, b.get());
 }
 
 TEST(OverlayBatching, AChangedPictureIsShownAndAFullAtlasGrows) {

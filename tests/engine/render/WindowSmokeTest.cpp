@@ -32,6 +32,25 @@ struct QuadScreen final : engine::OverlayProvider {
     }
 };
 
+// How two captures of one size differ: the largest difference of a channel (of 255), at which
+// pixel, and how many channels differ at all.
+struct Difference {
+    int worst = 0, channels = 0;
+    std::size_t x = 0, y = 0;
+};
+Difference Compare(const engine::Image& a, const engine::Image& b) {
+    Difference d;
+    for (std::size_t i = 0; i < std::min(a.rgba.size(), b.rgba.size()); ++i) {
+        const int by = std::abs(a.rgba[i] - b.rgba[i]);
+        d.channels += by > 0;
+        if (by <= d.worst) continue;
+        d.worst = by;
+        d.x = i / 4 % static_cast<std::size_t>(a.width);
+        d.y = i / 4 / static_cast<std::size_t>(a.width);
+    }
+    return d;
+}
+
 // Each test gets its own window on the virtual display; the window outlives the engine a test
 // makes, whose renderer uses its context.
 class WindowSmoke : public testing_support::WindowTest {
@@ -184,7 +203,8 @@ TEST_F(WindowSmoke, TheOverlayLooksTheSameBatchedAsUnbatched) {
         screen.quads.push_back(label);
     }
     // Icons drawn well under half their size, as the screens' buttons and price tags show
-    // them: the atlas serves them from the smaller level the GPU would sample.
+    // them: from their own textures in the first frame, then drawn into the atlas as they are
+    // drawn there, once they have stood still for a frame, and shown from it.
     auto icon = [](int w, int h) {
         engine::Image img(w, h);
         for (int y = 0; y < h; ++y)
@@ -225,35 +245,95 @@ TEST_F(WindowSmoke, TheOverlayLooksTheSameBatchedAsUnbatched) {
     rounded({200, 300}, {420, 520}, {0.9f, 0.5f, 0.1f, 1}, 24);
     rounded({60, 560}, {380, 612}, {0.2f, 0.9f, 0.4f, 0.7f}, 26);
     renderer.AddOverlayProvider(&screen);
-    auto both = [&] {
+    auto both = [&](int calls, const char* why) {
+        SCOPED_TRACE(why);
         renderer.SetOverlayAtlas(true);
         engine::Image batched = DrawFrame(engine, renderer);
         int batchedCalls = renderer.DrawCallCount();
         renderer.SetOverlayAtlas(false);
         engine::Image unbatched = DrawFrame(engine, renderer);
-        EXPECT_EQ(batchedCalls, 7) << "the atlas's run, then the six icons under half their size, each from its own texture";
+        EXPECT_EQ(batchedCalls, calls);
         EXPECT_EQ(renderer.DrawCallCount(), 31) << "each panel, label and icon; the card and the pill";
         ASSERT_EQ(batched.rgba.size(), unbatched.rgba.size());
-        int worst = 0;
-        std::size_t at = 0;
-        for (std::size_t i = 0; i < batched.rgba.size(); ++i)
-            if (std::abs(batched.rgba[i] - unbatched.rgba[i]) > worst) {
-                worst = std::abs(batched.rgba[i] - unbatched.rgba[i]);
-                at = i / 4;
-            }
-        EXPECT_LE(worst, 2) << "largest difference of a channel, of 255, at pixel " << at % batched.width << ", "
-                            << at / batched.width;
+        const Difference d = Compare(batched, unbatched);
+        EXPECT_LE(d.worst, 2) << "largest difference of a channel, of 255, at pixel " << d.x << ", " << d.y;
         if (const char* out = std::getenv("FLONKIT_RENDER_CHECK")) {
             engine::WritePng(batched, std::string(out) + ".batched.png");
             engine::WritePng(unbatched, std::string(out) + ".unbatched.png");
         }
     };
-    both();
+    both(7, "the atlas's run, then the six icons from their own textures: they have not stood still yet");
     pictures[4]->SetPixels(picture(110, 29, 40)->Pixels());  // the same room: copied into its place
     pictures[7]->SetPixels(picture(200, 40, 41)->Pixels());  // more room
     screen.quads[15].max = screen.quads[15].min + engine::Vector2{200, 40};
-    both();
+    for (std::uint64_t frame = 2; frame < engine::OverlayAtlas::kStillFrames; ++frame)
+        both(7, "the icons standing still, not for long enough yet");
+    both(13, "the six icons drawn into the atlas first, two calls each, then the atlas's run");
+    both(1, "the atlas's run alone: the icons' copies are kept");
     renderer.RemoveOverlayProvider(&screen);
+}
+
+// An icon drawn at a fraction of its size, as a button shows it and as a button's pop scales it,
+// at any place within a pixel, looks the same drawn into the atlas and shown from there as drawn
+// from its own texture, to the rounding of a filter weight; in one call with the card under the
+// icons once they stand still; in an OpenGL ES context too.
+TEST_F(WindowSmoke, IconsDrawnMuchSmallerLookTheSameFromTheAtlasAsFromTheirOwnTexture) {
+    for (bool gles : {false, true}) {
+        SCOPED_TRACE(gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core");
+        if (gles) window = std::make_unique<engine::Window>(engine::WindowConfig{.gles = gles});
+        ASSERT_TRUE(window->IsOpen()) << window->ErrorText();
+        engine::Simulation sim;
+        engine::Engine& engine = sim.GetEngine();
+        auto& renderer = engine.AddSystem<engine::Renderer>(engine, std::make_unique<engine::GlBackend>());
+        // A white glyph with a soft edge and a soft shadow, clear around: a bar and a ring.
+        engine::Image img(128, 128);
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) {
+                const float px = (x + 0.5f) / 64 - 1, py = (y + 0.5f) / 64 - 1;
+                const float ring = std::fabs(std::sqrt(px * px + py * py) - 0.6f) - 0.12f;
+                const float bar = std::max(std::fabs(px + 0.1f) - 0.08f, std::fabs(py) - 0.5f);
+                const float d = std::min(ring, bar) * 64;
+                const float glyph = std::clamp(0.5f - d, 0.0f, 1.0f), shade = std::clamp(0.5f - (d - 5) / 3, 0.0f, 0.3f);
+                img.Set(x, y, engine::Color{glyph, glyph, glyph + (1 - glyph) * 0.2f, glyph + shade * (1 - glyph)});
+            }
+        auto icon = std::make_shared<engine::Texture>(std::move(img));
+        QuadScreen screen;
+        engine::Quad2D card;
+        card.min = {10, 10};
+        card.max = {530, 950};
+        card.color = {0.2f, 0.45f, 0.9f, 1};
+        card.cornerRadius = 30;
+        screen.quads.push_back(card);
+        for (float side : {3.0f, 9.7f, 16.4f, 20.25f, 29.0f, 33.3f, 42.7f, 50.0f, 63.5f})
+            for (float shift : {0.0f, 0.25f, 0.5f, 0.8f}) {
+                const auto n = static_cast<float>(screen.quads.size() - 1);
+                engine::Quad2D q;
+                q.min = {30.0f + std::fmod(n, 6.0f) * 80 + shift, 40.0f + std::floor(n / 6) * 80 + shift * 0.5f};
+                q.max = q.min + engine::Vector2{side, side};
+                q.texture = icon.get();
+                screen.quads.push_back(q);
+            }
+        renderer.AddOverlayProvider(&screen);
+        renderer.SetOverlayAtlas(false);
+        const engine::Image own = DrawFrame(engine, renderer);
+        renderer.SetOverlayAtlas(true);
+        // From their own textures until they have stood still for long enough, then drawn into the atlas.
+        for (std::uint64_t frame = 0; frame < engine::OverlayAtlas::kStillFrames; ++frame) DrawFrame(engine, renderer);
+        const engine::RenderFrame& f = renderer.LastFrame();
+        ASSERT_EQ(f.overlayBatches.size(), 1u) << "the card and every icon in one run";
+        EXPECT_EQ(f.overlayBatches[0].texture, &renderer.GetOverlayAtlas().GetTexture());
+        const engine::Image batched = DrawFrame(engine, renderer);
+        ASSERT_EQ(batched.rgba.size(), own.rgba.size());
+        const Difference d = Compare(batched, own);
+        EXPECT_LE(d.worst, 1) << "largest difference of a channel, of 255, at pixel " << d.x << ", " << d.y << "; "
+                              << d.channels << " channels differ";
+        if (const char* out = std::getenv("FLONKIT_RENDER_CHECK")) {
+            engine::WritePng(batched, std::string(out) + ".icons-atlas.png");
+            engine::WritePng(own, std::string(out) + ".icons-own.png");
+            std::printf("icons: largest difference %d, %d channels differ\n", d.worst, d.channels);
+        }
+        renderer.RemoveOverlayProvider(&screen);
+    }
 }
 
 // The atlas lives on the GPU alone. As it grows from 512 to 2048 pixels a side and starts again
