@@ -215,15 +215,20 @@ private:
         // thread, the engine starts first: the page's first GL context waits on the browser's GPU
         // process, and made after the engine it took less of the first frame (the page's first
         // frame 296 to 279 ms at a first visit, 507 to 423 ms in a browser just started).
+        // Each step is logged at the debug level, for the page's and the window's start-up figures.
         std::future<bool> started;
         if (!kStartAside && !StartSimulation()) return 1;
+        if (!kStartAside) engine::Log().debug("session: the engine and its store are started");
         if (!OpenWindow(started)) return 1;  // (a started engine's thread is waited for on the way out)
+        engine::Log().debug("session: the window is open");
         if (kStartAside && !(started.valid() ? started.get() : StartSimulation())) return 1;
         AddBackends();
         AddServices();
+        engine::Log().debug("session: the backends and services are added");
         if (!StartRecording()) return 1;
         StartReplayedAnswers();
         BuildScene();
+        engine::Log().debug("session: the scene is built");
         return 0;
     }
 

@@ -14,8 +14,18 @@
 // --unpaced presents as fast as it can instead of 120 times a second: the most frames per second
 // this GL allows for what is drawn.
 // Usage: bare_gl [seconds=5] [--triangle | --layers N [--textured] [--opaque F]] [--unpaced]
+//
+// The web build makes it a page of its own (build/web/bare-page, bench/web/bare.html): the same
+// program over an OpenGL ES 3.0 context (WebGL2), its frames handed to the browser's
+// animation frames as the game's are; the page's address gives the arguments (?triangle), and
+// "first frame presented" is logged when the first frame's swap returns, as the game logs it.
 #include <SDL.h>
+#if defined(__EMSCRIPTEN__)
+#include <GLES3/gl3.h>
+#include <emscripten.h>
+#else
 #include <epoxy/gl.h>
+#endif
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -32,19 +42,24 @@ double CpuSeconds() {
     getrusage(RUSAGE_SELF, &u);
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
-const char* kVs = R"(#version 330 core
+#if defined(__EMSCRIPTEN__)
+#define BARE_GLSL "#version 300 es\nprecision mediump float;\n"
+#else
+#define BARE_GLSL "#version 330 core\n"
+#endif
+const char* kVs = BARE_GLSL R"(
 layout(location = 0) in vec2 aPosition;
 void main() { gl_Position = vec4(aPosition, 0.0, 1.0); }
 )";
-const char* kFs = R"(#version 330 core
+const char* kFs = BARE_GLSL R"(
 out vec4 fragColor;
 void main() { fragColor = vec4(1.0, 0.6, 0.2, 1.0); }
 )";
-const char* kLayerFs = R"(#version 330 core
+const char* kLayerFs = BARE_GLSL R"(
 out vec4 fragColor;
 void main() { fragColor = vec4(0.0, 0.0, 0.0, 0.05); }
 )";
-const char* kTexturedVs = R"(#version 330 core
+const char* kTexturedVs = BARE_GLSL R"(
 layout(location = 0) in vec2 aPosition;
 out vec2 vUv;
 void main() {
@@ -52,7 +67,7 @@ void main() {
     gl_Position = vec4(aPosition, 0.0, 1.0);
 }
 )";
-const char* kTexturedFs = R"(#version 330 core
+const char* kTexturedFs = BARE_GLSL R"(
 in vec2 vUv;
 uniform sampler2D uTexture;
 out vec4 fragColor;
@@ -133,9 +148,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return 1;
     }
+#if defined(__EMSCRIPTEN__)
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_Window* window = SDL_CreateWindow("bare_gl", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
@@ -145,7 +166,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "window/context: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_GL_SetSwapInterval(0);
+#if !defined(__EMSCRIPTEN__)
+    SDL_GL_SetSwapInterval(0);  // (the browser paces its animation frames itself)
+#endif
     const GLuint program = layers > 0 ? MakeShape(true, textured) : triangle ? MakeShape(false) : 0;
     if (layers > 0) {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -174,7 +197,9 @@ int main(int argc, char** argv) {
     const double cpuStart = CpuSeconds();
     const auto start = Clock::now();
     bool running = true;
-    while (running && std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
+    // One frame drawn and presented; false once the program is to end.
+    auto frame = [&]() {
+        if (!running || std::chrono::duration<double>(Clock::now() - start).count() >= seconds) return false;
         SDL_Event e;
         while (SDL_PollEvent(&e))
             if (e.type == SDL_QUIT) running = false;
@@ -206,8 +231,48 @@ int main(int argc, char** argv) {
             if (gapMs > 1.5 * 1000 / 120) ++late;
         }
         lastPresent = presented;
-        if (firstPresentMs < 0)
+        if (firstPresentMs < 0) {
             firstPresentMs = std::chrono::duration<double, std::milli>(Clock::now() - launch).count();
+#if defined(__EMSCRIPTEN__)
+            std::printf("first frame presented after %.1f ms\n", firstPresentMs);
+            std::fflush(stdout);
+#endif
+        }
+        return true;
+    };
+    auto report = [&]() {
+        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        const double cpu = CpuSeconds() - cpuStart;
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+#if !defined(__EMSCRIPTEN__)
+        std::printf("first frame presented after %.1f ms\n", firstPresentMs);
+#endif
+        std::printf("frames %lld in %.2f s (%.1f fps)\n", frames, wall, frames / wall);
+        std::printf("late frames %lld, longest gap %.1f ms\n", late, longestGapMs);
+        std::printf("cpu cores used %.3f\n", cpu / wall);
+        std::printf("peak rss %ld KiB\n", u.ru_maxrss);
+    };
+#if defined(__EMSCRIPTEN__)
+    // The browser calls each frame at its animation frame, as it does the game's.
+    struct Loop {
+        decltype(frame)* frame;
+        decltype(report)* report;
+    } loop{&frame, &report};
+    (void)interval;
+    (void)paced;
+    (void)next;
+    emscripten_set_main_loop_arg(
+        [](void* arg) {
+            auto* l = static_cast<Loop*>(arg);
+            if (!(*l->frame)()) {
+                (*l->report)();
+                emscripten_cancel_main_loop();
+            }
+        },
+        &loop, 0, /*simulate_infinite_loop=*/1);
+#else
+    while (frame()) {
         next += interval;
         auto now = Clock::now();
         if (paced && now < next)
@@ -215,15 +280,8 @@ int main(int argc, char** argv) {
         else
             next = now;
     }
-    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    const double cpu = CpuSeconds() - cpuStart;
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    std::printf("first frame presented after %.1f ms\n", firstPresentMs);
-    std::printf("frames %lld in %.2f s (%.1f fps)\n", frames, wall, frames / wall);
-    std::printf("late frames %lld, longest gap %.1f ms\n", late, longestGapMs);
-    std::printf("cpu cores used %.3f\n", cpu / wall);
-    std::printf("peak rss %ld KiB\n", u.ru_maxrss);
+    report();
+#endif
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();
