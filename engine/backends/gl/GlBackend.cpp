@@ -682,7 +682,17 @@ struct GlBackend::State {
                 // the atlas's copies drawn unblended.
                 glBindFramebuffer(GL_FRAMEBUFFER, UnseenTarget());
                 ApplyLayerBlend();
-                if (look.blend == kOpaque) glDisable(GL_BLEND);
+                if (look.blend == kOpaque) {
+                    glDisable(GL_BLEND);
+                    // The atlas clears each room before the copy is drawn in: software GL clears
+                    // a part of a target by drawing a quad with programs of its own, made at the
+                    // first such clear (~20 ms).
+                    glEnable(GL_SCISSOR_TEST);
+                    glScissor(1, 1, 2, 2);
+                    glClearColor(0, 0, 0, 0);
+                    glClear(GL_COLOR_BUFFER_BIT);
+                    glDisable(GL_SCISSOR_TEST);
+                }
             } else if (look.blend == kOpaque) {
                 ApplyOccluderState();
             } else {
