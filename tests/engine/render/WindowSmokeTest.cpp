@@ -63,6 +63,21 @@ protected:
         window->Present();
         return shot;
     }
+    // A renderer over an empty scene with its first frame drawn and every way of drawing readied ahead.
+    engine::Renderer& ReadiedRenderer(engine::Simulation& sim) {
+        engine::Engine& engine = sim.GetEngine();
+        auto backend = std::make_unique<engine::GlBackend>();
+        engine::GlBackend& gl = *backend;
+        auto& renderer = engine.AddSystem<engine::Renderer>(engine, std::move(backend));
+        sim.GetScene().CreateObject("Camera").AddComponent<engine::Camera>().backgroundColor = {0.2f, 0.5f, 0.7f, 1};
+        DrawFrame(engine, renderer);
+        for (int steps = 0; gl.PrepareAhead(); ++steps)
+            if (steps == 200) {
+                ADD_FAILURE() << "readying ahead never ends";
+                break;
+            }
+        return renderer;
+    }
 };
 
 TEST_F(WindowSmoke, DrawsALitSceneThatCaptureReadsBack) {
@@ -502,12 +517,7 @@ TEST_F(WindowSmoke, ALayerShownFromItsKeptPictureLooksAsItsQuadsDrawnOverWhatIsU
 TEST_F(WindowSmoke, AKeptLayerIsDrawnAndShownInWaysReadiedAhead) {
     engine::Simulation sim;
     engine::Engine& engine = sim.GetEngine();
-    auto backend = std::make_unique<engine::GlBackend>();
-    engine::GlBackend& gl = *backend;
-    auto& renderer = engine.AddSystem<engine::Renderer>(engine, std::move(backend));
-    sim.GetScene().CreateObject("Camera").AddComponent<engine::Camera>().backgroundColor = {0.2f, 0.5f, 0.7f, 1};
-    DrawFrame(engine, renderer);
-    for (int steps = 0; gl.PrepareAhead(); ++steps) ASSERT_LT(steps, 200) << "readying ahead never ends";
+    engine::Renderer& renderer = ReadiedRenderer(sim);
 
     // Rounded panels, and pictures of the sizes the shop's costumes come in (one a power of two).
     auto picture = [](int w, int h) {
@@ -560,12 +570,7 @@ TEST_F(WindowSmoke, AKeptLayerIsDrawnAndShownInWaysReadiedAhead) {
 TEST_F(WindowSmoke, IconsAreDrawnIntoTheAtlasInWaysReadiedAhead) {
     engine::Simulation sim;
     engine::Engine& engine = sim.GetEngine();
-    auto backend = std::make_unique<engine::GlBackend>();
-    engine::GlBackend& gl = *backend;
-    auto& renderer = engine.AddSystem<engine::Renderer>(engine, std::move(backend));
-    sim.GetScene().CreateObject("Camera").AddComponent<engine::Camera>().backgroundColor = {0.2f, 0.5f, 0.7f, 1};
-    DrawFrame(engine, renderer);
-    for (int steps = 0; gl.PrepareAhead(); ++steps) ASSERT_LT(steps, 200) << "readying ahead never ends";
+    engine::Renderer& renderer = ReadiedRenderer(sim);
 
     std::vector<engine::TextureRef> icons;
     QuadScreen screen;
