@@ -244,7 +244,8 @@ constexpr Look kLooksAhead[] = {
     {kOverlay, kOpaque, Sampler(false, false, false, false)},
     {kOverlay, kPremultiplied, Sampler(false, false, false, false)},
     // A small icon standing still drawn once into the overlay atlas (DrawIntoAtlas): unblended,
-    // from its own smooth, wrapping, mipmapped texture, a power of two a side (the home screen's) or not (the shop's).
+    // from its own smooth, wrapping, mipmapped texture, a power of two a side (the home
+    // screen's) or not (the shop's).
     {kOverlayPicture, kOpaque, Sampler(true, true, true, true)},
     {kOverlayPicture, kOpaque, Sampler(true, true, false, false)},
 };

@@ -577,7 +577,8 @@ TEST_F(WindowSmoke, IconsAreDrawnIntoTheAtlasInWaysReadiedAhead) {
     for (int side : {128, 192, 150}) {
         engine::Image img(side, side);
         for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x) img.Set(x, y, engine::Color{x % 9 / 8.0f, y % 5 / 4.0f, 0.5f, (x + y) % 2 ? 1.0f : 0.5f});
+            for (int x = 0; x < side; ++x)
+                img.Set(x, y, engine::Color{x % 9 / 8.0f, y % 5 / 4.0f, 0.5f, (x + y) % 2 ? 1.0f : 0.5f});
         icons.push_back(std::make_shared<engine::Texture>(std::move(img), "icon"));
         engine::Quad2D q;
         q.min = {40.0f + 60 * static_cast<float>(icons.size()), 300.25f};
