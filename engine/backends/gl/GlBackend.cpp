@@ -243,6 +243,11 @@ constexpr Look kLooksAhead[] = {
     {kOverlayPicture, kBlended, Sampler(true, true, true, true)},
     {kOverlay, kOpaque, Sampler(false, false, false, false)},
     {kOverlay, kPremultiplied, Sampler(false, false, false, false)},
+    // A small icon standing still drawn once into the overlay atlas (DrawIntoAtlas): unblended,
+    // from its own smooth, wrapping, mipmapped texture, a power of two a side (the home
+    // screen's) or not (the shop's).
+    {kOverlayPicture, kOpaque, Sampler(true, true, true, true)},
+    {kOverlayPicture, kOpaque, Sampler(true, true, false, false)},
 };
 
 // The values one of a program's uniforms holds, as last sent: the same value is not sent again
@@ -674,8 +679,21 @@ struct GlBackend::State {
         }
         if (look.program == kOverlay || look.program == kOverlayPicture) {
             if (look.program == kOverlayPicture) {
+                // Into a target of the atlas's kind too (RGBA8): a kept picture's quads blended,
+                // the atlas's copies drawn unblended.
                 glBindFramebuffer(GL_FRAMEBUFFER, UnseenTarget());
                 ApplyLayerBlend();
+                if (look.blend == kOpaque) {
+                    glDisable(GL_BLEND);
+                    // The atlas clears each room before the copy is drawn in: software GL clears
+                    // a part of a target by drawing a quad with programs of its own, made at the
+                    // first such clear (~20 ms).
+                    glEnable(GL_SCISSOR_TEST);
+                    glScissor(1, 1, 2, 2);
+                    glClearColor(0, 0, 0, 0);
+                    glClear(GL_COLOR_BUFFER_BIT);
+                    glDisable(GL_SCISSOR_TEST);
+                }
             } else if (look.blend == kOpaque) {
                 ApplyOccluderState();
             } else {
@@ -1009,6 +1027,7 @@ struct GlBackend::State {
         const int width = t.Width(), height = t.Height();
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         if (fresh) {
+            const auto start = std::chrono::steady_clock::now();
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
             // Fresh storage holds whatever it held; cleared a band of rows at a time from a
             // small block of zeros (64 KiB), so that the atlas never needs its whole size on the CPU.
@@ -1019,6 +1038,8 @@ struct GlBackend::State {
                 glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, std::min(rows, height - y), GL_RGBA, GL_UNSIGNED_BYTE,
                                 flipped.data());
             SetSampling(t);
+            Log().debug("gl: {} made anew at {}x{} at frame {}: {:.1f} ms", t.Name(), width, height, frame,
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
         for (const Texture::Part& part : t.TakeParts()) {
             const Texture::Region& r = part.region;

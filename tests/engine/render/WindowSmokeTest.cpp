@@ -63,6 +63,21 @@ protected:
         window->Present();
         return shot;
     }
+    // A renderer over an empty scene with its first frame drawn and every way of drawing readied ahead.
+    engine::Renderer& ReadiedRenderer(engine::Simulation& sim) {
+        engine::Engine& engine = sim.GetEngine();
+        auto backend = std::make_unique<engine::GlBackend>();
+        engine::GlBackend& gl = *backend;
+        auto& renderer = engine.AddSystem<engine::Renderer>(engine, std::move(backend));
+        sim.GetScene().CreateObject("Camera").AddComponent<engine::Camera>().backgroundColor = {0.2f, 0.5f, 0.7f, 1};
+        DrawFrame(engine, renderer);
+        for (int steps = 0; gl.PrepareAhead(); ++steps)
+            if (steps == 200) {
+                ADD_FAILURE() << "readying ahead never ends";
+                break;
+            }
+        return renderer;
+    }
 };
 
 TEST_F(WindowSmoke, DrawsALitSceneThatCaptureReadsBack) {
@@ -502,12 +517,7 @@ TEST_F(WindowSmoke, ALayerShownFromItsKeptPictureLooksAsItsQuadsDrawnOverWhatIsU
 TEST_F(WindowSmoke, AKeptLayerIsDrawnAndShownInWaysReadiedAhead) {
     engine::Simulation sim;
     engine::Engine& engine = sim.GetEngine();
-    auto backend = std::make_unique<engine::GlBackend>();
-    engine::GlBackend& gl = *backend;
-    auto& renderer = engine.AddSystem<engine::Renderer>(engine, std::move(backend));
-    sim.GetScene().CreateObject("Camera").AddComponent<engine::Camera>().backgroundColor = {0.2f, 0.5f, 0.7f, 1};
-    DrawFrame(engine, renderer);
-    for (int steps = 0; gl.PrepareAhead(); ++steps) ASSERT_LT(steps, 200) << "readying ahead never ends";
+    engine::Renderer& renderer = ReadiedRenderer(sim);
 
     // Rounded panels, and pictures of the sizes the shop's costumes come in (one a power of two).
     auto picture = [](int w, int h) {
@@ -549,6 +559,41 @@ TEST_F(WindowSmoke, AKeptLayerIsDrawnAndShownInWaysReadiedAhead) {
         shown = shown || (b.premultiplied && b.texture == screen.cache.picture.get());
     EXPECT_TRUE(shown) << "the layer is not shown from its picture";
     EXPECT_FALSE(renderer.LastFrame().overlayLayerOccluderBatches.empty()) << "its opaque parts are not shown";
+    for (const std::string& m : log.Messages()) EXPECT_EQ(m.find("first drawn"), std::string::npos) << m;
+    renderer.RemoveOverlayProvider(&screen);
+}
+
+// Once everything has been readied ahead, icons drawn much smaller than they are (a power of two
+// a side, as the home screen's, or not, as the shop's) are drawn into the atlas once they stand
+// still with no way of drawing left to make there: that cost the home screen's and the shop's
+// first frames with them ~20 ms each.
+TEST_F(WindowSmoke, IconsAreDrawnIntoTheAtlasInWaysReadiedAhead) {
+    engine::Simulation sim;
+    engine::Engine& engine = sim.GetEngine();
+    engine::Renderer& renderer = ReadiedRenderer(sim);
+
+    std::vector<engine::TextureRef> icons;
+    QuadScreen screen;
+    for (int side : {128, 192, 150}) {
+        engine::Image img(side, side);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                img.Set(x, y, engine::Color{x % 9 / 8.0f, y % 5 / 4.0f, 0.5f, (x + y) % 2 ? 1.0f : 0.5f});
+        icons.push_back(std::make_shared<engine::Texture>(std::move(img), "icon"));
+        engine::Quad2D q;
+        q.min = {40.0f + 60 * static_cast<float>(icons.size()), 300.25f};
+        q.max = q.min + engine::Vector2{41.5f, 41.5f};
+        q.texture = icons.back().get();
+        screen.quads.push_back(q);
+    }
+    engine::LogCapture log;
+    renderer.AddOverlayProvider(&screen);
+    std::size_t copied = 0;
+    for (std::uint64_t frame = 0; frame <= engine::OverlayAtlas::kStillFrames; ++frame) {
+        DrawFrame(engine, renderer);
+        copied += renderer.LastFrame().overlayAtlasDraws.size();
+    }
+    EXPECT_EQ(copied, icons.size()) << "each icon is drawn into the atlas once";
     for (const std::string& m : log.Messages()) EXPECT_EQ(m.find("first drawn"), std::string::npos) << m;
     renderer.RemoveOverlayProvider(&screen);
 }
