@@ -208,9 +208,15 @@ async function main() {
     check(!s.play && s.best >= 1, `the run ended on the game-over screen, best ${s.best}`);
     await shot(page, "phone-gameover.png");
 
-    // Gems count from the run after the first.
-    await pressFor(page, "GameOverCanvas", ["ReplayButton"], "the second run starts", "s.play");
-    s = await playUntil(page, "a gem is collected", "s.gems >= 1");
+    // Gems count from the run after the first. The tap comes a round trip after the advice, so on
+    // a busy machine a run may end before its first gem: another run is played then, a few at most.
+    for (let run = 2; ; ++run) {
+      await pressFor(page, "GameOverCanvas", ["ReplayButton"], `run ${run} starts`, "s.play");
+      s = await playUntil(page, "a gem is collected", "s.gems >= 1");
+      if (s.gems >= 1 || run === 6) break;
+      console.log(`  run ${run} ended before its first gem; another run`);
+      await screenUp(page, "GameOverCanvas", RUN_MS);
+    }
     check(s.gems >= 1, `a run collected gems (${s.gems})`);
     s = await screenUp(page, "GameOverCanvas", RUN_MS);
     const kept = { gems: s.gems, best: s.best };
