@@ -15,7 +15,8 @@
 //   PAGE_DIR      build/web/page
 //   MODULES_DIR   where `npm ci` installed tools/web/package.json (its node_modules)
 //   --symbols     the symbol map of that very build ("index:name" lines): configure the web build
-//                 with -DFLONKIT_PAGE_SYMBOLS=ON and it is build/web/flonkit-page.symbols
+//                 with -DFLONKIT_PAGE_SYMBOLS=ON and it is build/web/flonkit-page.symbols (that
+//                 link numbers the functions in another order: a map fits its own build only)
 //   --js-flags    V8 flags for the browser, to compare (e.g. --no-wasm-lazy-compilation)
 "use strict";
 const fs = require("fs");
