@@ -187,7 +187,9 @@ TEST_F(SettingsStoreFile, ANewFileIsMadeOnlyWhenAskedForOrAtTheFirstFlush) {
         ASSERT_TRUE(opened.store->FileToMake());
         EXPECT_TRUE(opened.store->IsPersistent());
         EXPECT_FALSE(fs::exists(at));
+#ifndef __EMSCRIPTEN__  // (emscripten's file locks always succeed)
         EXPECT_EQ(SettingsStore::Open(at).status, StoreStatus::Locked) << "the lock is held from the start";
+#endif
 
         const auto t0 = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
         if (c.written) {
