@@ -65,8 +65,8 @@ public:
     // Opens or creates the store in `file` (the parent folder is created if missing). The file is
     // locked through the sidecar "<file>.lock" for as long as the store lives. A file that does
     // not exist yet (a first launch) is only locked here and says Created: SQLite makes it at
-    // MakeFile, or at the first flush if that comes sooner, and the writes wait in memory. A file that SQLite
-    // cannot read as a database, that fails its integrity check or whose table is unreadable is
+    // MakeFile, or at the first flush if that comes sooner, and the writes wait in memory. A
+    // file that SQLite cannot read as a database, that fails its integrity check or whose table is
     // renamed to "<file>.corrupt-YYYYMMDD-HHMMSS" (`nowUtc`, with "-2", "-3"... if that name is
     // taken), together with its WAL, and a new empty store takes its place. A file that can be
     // read but not written is loaded and played on, and the message says progress will not be
