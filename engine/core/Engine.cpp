@@ -78,6 +78,9 @@ void Engine::Frame(float realSeconds) {
     for (auto& s : systems_) s->EndOfFrame();
     scene_->ProcessDestroyed();
     input_.EndFrame();
+    // A first launch's store makes its file once the first frames are up: the first is drawn
+    // from the defaults, and the browser opens its sound in the second.
+    if (t.frameCount_ == kStoreFileFrame) store_.MakeFile();
     // Reading the clock costs more than the rest of an idle frame; only pending writes need it.
     if (store_.HasPending()) store_.Tick(std::chrono::steady_clock::now());
 }

@@ -33,6 +33,11 @@ struct EngineConfig {
 
 class Engine {
 public:
+    // The frame at whose end a store opened on a file that did not exist makes it
+    // (SettingsStore::MakeFile), and the games service its own file: a first launch draws its
+    // first frames without waiting for SQLite.
+    static constexpr std::int64_t kStoreFileFrame = 3;
+
     // `clock` and `store` are not owned and must outlive the engine.
     Engine(EngineConfig config, Clock& clock, SettingsStore& store);
     ~Engine();

@@ -125,6 +125,7 @@ OpenResult SettingsStore::Open(const fs::path& file, DateTime nowUtc) {
         .load = [&store](SqliteDatabase& db) { return store->Load(db); },
         .prepare = [&store](SqliteDatabase& db) { return store->PrepareWrites(db); },
         .nowUtc = nowUtc,
+        .createLater = true,
     };
     SqliteFileOpen opened = SqliteFile::Open(file, layout);
     result.status = opened.status;
@@ -160,17 +161,56 @@ OpenResult SettingsStore::Open(const fs::path& file, DateTime nowUtc) {
         break;
     case StoreStatus::Opened:
     case StoreStatus::Created:
-        result.message = "settings store " + file.string() + (opened.status == StoreStatus::Created ? " created" : " opened");
+        result.message = "settings store " + file.string() +
+                         (opened.status == StoreStatus::Opened ? " opened"
+                          : opened.file->ToCreate()            ? " to be created"
+                                                               : " created");
         break;
     }
     store->sqlite = std::move(opened.file);
     store->file = file;
     store->MakeSpareEntries();
-    if (store->IsPersistent()) {
-        store->sqlite->Database().OnCommit([self = store.get()] { ++self->stats.commits; });
-    }
+    store->CountCommits();
     result.store = std::move(store);
     return result;
+}
+
+void SettingsStore::CountCommits() {
+    if (sqlite != nullptr && sqlite->Database().IsOpen()) {
+        sqlite->Database().OnCommit([this] { ++stats.commits; });
+    }
+}
+
+void SettingsStore::MakeFile() {
+    if (!FileToMake()) {
+        return;
+    }
+    CreateFile();
+    if (std::exchange(saveWaits, false)) {
+        Flush();
+    }
+}
+
+void SettingsStore::CreateFile() {
+    SqliteFileLayout layout{
+        .schema = kCreateTable,
+        .prepare = [this](SqliteDatabase& db) { return PrepareWrites(db); },
+    };
+    if (SqliteError error = sqlite->Create(layout)) {
+        statements = {};
+        Log().error("settings store {}: cannot be made ({}); playing on, but progress will not be kept ({})",
+                    file.string(), Describe(error.kind), error.detail);
+        return;
+    }
+    CountCommits();
+}
+
+void SettingsStore::Save() {
+    if (FileToMake()) {
+        saveWaits = saveWaits || HasPending();
+        return;
+    }
+    Flush();
 }
 
 std::unique_ptr<SettingsStore> SettingsStore::InMemory() {
@@ -327,6 +367,10 @@ void SettingsStore::Tick(std::chrono::steady_clock::time_point now) {
 FlushStatus SettingsStore::Flush() {
     if (!HasPending()) {
         return FlushStatus::NothingPending;
+    }
+    if (FileToMake()) {
+        saveWaits = false;  // (written here)
+        CreateFile();
     }
     if (IsPersistent() && !WritePending()) {
         SqliteDatabase& db = sqlite->Database();

@@ -63,8 +63,10 @@ public:
     static constexpr std::chrono::milliseconds kExitPatience{3000};
 
     // Opens or creates the store in `file` (the parent folder is created if missing). The file is
-    // locked through the sidecar "<file>.lock" for as long as the store lives. A file that SQLite
-    // cannot read as a database, that fails its integrity check or whose table is unreadable is
+    // locked through the sidecar "<file>.lock" for as long as the store lives. A file that does
+    // not exist yet (a first launch) is only locked here and says Created: SQLite makes it at
+    // MakeFile, or at the first flush if that comes sooner, and the writes wait in memory. A
+    // file that SQLite cannot read as a database, that fails its integrity check or whose table is
     // renamed to "<file>.corrupt-YYYYMMDD-HHMMSS" (`nowUtc`, with "-2", "-3"... if that name is
     // taken), together with its WAL, and a new empty store takes its place. A file that can be
     // read but not written is loaded and played on, and the message says progress will not be
@@ -98,9 +100,22 @@ public:
     void Delete(std::string_view key);
     void DeleteAll();
 
-    // Writes every pending change in one transaction. Waits up to SqliteDatabase::kBusyTimeout
-    // for another connection's lock.
+    // Makes the file of a store opened on a file that did not exist, with nothing in it yet:
+    // the engine calls it once the first frames are up (a first launch's first frame is drawn
+    // from the defaults, without waiting for SQLite). Does nothing for any other store. A file
+    // that cannot be made (a full disk ...) is logged, and the store plays on in memory, as one
+    // that opened unwritable.
+    void MakeFile();
+    bool FileToMake() const { return sqlite != nullptr && sqlite->ToCreate(); }
+
+    // Writes every pending change in one transaction (making the file first if it is still to
+    // be made). Waits up to SqliteDatabase::kBusyTimeout for another connection's lock.
     FlushStatus Flush();
+    // The game's own "write it now" (a date that must survive a crash): Flush, except while a
+    // first launch's file is still to be made, when the changes are written as soon as
+    // MakeFile has made it, a few frames later, rather than holding up the first frame. What
+    // must reach the file at once (going to the background, the end) calls Flush.
+    void Save();
     // The last flush, when the application ends: a failed one is tried again until `patience`
     // has passed (it blocks for that long). Failed means the changes are lost: LastFailure() says why.
     FlushStatus FlushAtExit(std::chrono::milliseconds patience = kExitPatience);
@@ -114,7 +129,7 @@ public:
 
     bool HasPending() const { return clearAll || dirtyCount > 0; }
     // Changes reach a file (false for an in-memory store and for a file that cannot be written).
-    bool IsPersistent() const { return sqlite != nullptr && sqlite->Database().IsOpen(); }
+    bool IsPersistent() const { return sqlite != nullptr && (sqlite->Database().IsOpen() || sqlite->ToCreate()); }
     const std::filesystem::path& File() const { return file; }
     StoreStats Stats() const { return stats; }
 
@@ -142,6 +157,8 @@ private:
     void MarkDirty(std::string_view key);
     void ClearMarks();
     void MakeSpareEntries();
+    void CountCommits();
+    void CreateFile();
     void NotePending();
     bool WritePending();
 
@@ -159,6 +176,7 @@ private:
     std::vector<ValueMap::node_type> spareValues;
     std::vector<KeyMarks::node_type> spareMarks;
     bool clearAll = false;  // DeleteAll since the last flush: the table is emptied before `dirty` is written
+    bool saveWaits = false;  // a Save before the file was made: MakeFile flushes
     std::optional<std::chrono::steady_clock::time_point> lastTick;
     std::optional<std::chrono::steady_clock::time_point> pendingSince;
     StoreStats stats;

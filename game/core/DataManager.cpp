@@ -150,7 +150,7 @@ void DataManager::DeleteAll() {
 }
 
 void DataManager::Save() {
-    Store().Flush();
+    Store().Save();
 }
 
 // The catalogue.

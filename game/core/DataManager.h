@@ -47,7 +47,7 @@ public:
     bool HasKey(std::string_view key) const;  // false for an empty key
     void DeleteKey(std::string_view key);     // nothing happens if there is no value
     void DeleteAll();
-    void Save();  // flushes the store
+    void Save();  // flushes the store (SettingsStore::Save: a first launch's first frames hold it)
 
     // The catalogue: where it comes from, the server's base address followed by
     // kCataloguePath; empty (no server configured): nothing is ever fetched.

@@ -191,14 +191,19 @@ DesktopGames::~DesktopGames() {
     OverlayLayer::Of(GetEngine()).Remove(window_.get());
 }
 
-void DesktopGames::OpenFile() {
-    if (config_.file.empty()) return;
+engine::SqliteFileLayout DesktopGames::Layout() {
     engine::SqliteFileLayout layout;
     layout.schema = kSchema;
     layout.load = [this](engine::SqliteDatabase& db) { return Load(db); };
     layout.prepare = [this](engine::SqliteDatabase& db) { return Prepare(db); };
     layout.nowUtc = config_.nowUtc;
-    engine::SqliteFileOpen opened = engine::SqliteFile::Open(config_.file, layout);
+    layout.createLater = true;
+    return layout;
+}
+
+void DesktopGames::OpenFile() {
+    if (config_.file.empty()) return;
+    engine::SqliteFileOpen opened = engine::SqliteFile::Open(config_.file, Layout());
     fileStatus_ = opened.status;
     if (opened.status == engine::SqliteOpenStatus::RecoveredFromCorruption) {
         engine::Log().warn("games: {} was damaged ({}); set aside as {}, starting afresh", config_.file.string(),
@@ -212,6 +217,16 @@ void DesktopGames::OpenFile() {
         return;
     }
     file_ = std::move(opened.file);
+}
+
+void DesktopGames::MakeFile() {
+    if (!file_ || !file_->ToCreate()) return;
+    if (engine::SqliteError e = file_->Create(Layout())) {
+        engine::Log().warn("games: {} cannot be made ({}); the service keeps its state in memory", config_.file.string(),
+                           e.detail);
+        statements_ = {};
+        file_.reset();
+    }
 }
 
 engine::SqliteError DesktopGames::Load(engine::SqliteDatabase& db) {
@@ -246,6 +261,7 @@ engine::SqliteError DesktopGames::Prepare(engine::SqliteDatabase& db) {
 
 bool DesktopGames::Flush() {
     if (!HasPendingWrites()) return true;
+    MakeFile();
     if (!file_) {
         // Memory only: nothing to write to.
         dirtyBoards_.clear();
@@ -303,6 +319,7 @@ void DesktopGames::AfterUpdate() {
         if (r.signsIn) signedIn_ = true;
         AnswerRequest(r.event, r.handle, r.failure, std::move(r.extra));
     }
+    if (GetEngine().GetTime().FrameCount() == engine::Engine::kStoreFileFrame) MakeFile();
     if (HasPendingWrites()) {
         pendingFor_ += seconds;
         if (pendingFor_ >= config_.flushSeconds) Flush();

@@ -8,7 +8,9 @@
 // SQLite file, apart from the settings, so it survives restarts as a real service's would:
 // changes reach the file within about a second and when the service closes (the engine's
 // shutdown, or its destruction), the file is checked at opening and a damaged one set aside.
-// A file that cannot be used leaves the service keeping its state in memory for the launch.
+// A file that cannot be used leaves the service keeping its state in memory for the launch. A
+// file that does not exist yet is made once the first frames are up (at the engine's
+// kStoreFileFrame), or at the first flush if that comes sooner.
 #pragma once
 
 #include <cstdint>
@@ -110,7 +112,9 @@ private:
     // Why an achievement request fails, or None.
     GamesFailure CheckAchievement(const std::string& id) const;
     void Changed();
+    engine::SqliteFileLayout Layout();
     void OpenFile();
+    void MakeFile();
     engine::SqliteError Load(engine::SqliteDatabase& db);
     engine::SqliteError Prepare(engine::SqliteDatabase& db);
 

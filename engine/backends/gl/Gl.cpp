@@ -2,18 +2,26 @@
 
 #include <cstring>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/html5_webgl.h>
+#endif
+
 namespace engine::gl {
 
 #if defined(__EMSCRIPTEN__)
 bool CurrentContextIsEs() { return true; }
 
-// WebGL lists its extensions in the one string of ES 3.0, each also with the "GL_" prefix.
+// WebGL lists its extensions in the one string of ES 3.0, each also with the "GL_" prefix. An
+// extension works only once the page has asked for it, and the page asks for none by itself
+// (enabling all of them cost the first frame some 25 ms of round trips to the browser's GPU
+// process): one the backend finds here is asked for, as the one it is about to use.
 bool HasExtension(const char* name) {
     const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     if (!list) return false;
     const std::size_t length = std::strlen(name);
     for (const char* at = std::strstr(list, name); at; at = std::strstr(at + 1, name))
-        if ((at == list || at[-1] == ' ') && (at[length] == '\0' || at[length] == ' ')) return true;
+        if ((at == list || at[-1] == ' ') && (at[length] == '\0' || at[length] == ' '))
+            return emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(), name) != 0;
     return false;
 }
 

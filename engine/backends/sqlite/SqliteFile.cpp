@@ -505,6 +505,11 @@ SqliteFileOpen SqliteFile::Open(const fs::path& file, const SqliteFileLayout& la
         return unwritable(std::move(walPage));  // the WAL is left as it is for a later session
     }
 
+    // (only when nothing at all is there: an empty file, or a folder in its place, goes on as before)
+    if (layout.createLater && !noLock && !fs::exists(file, ec) && !ec) {
+        result.file->toCreate = true;
+        return result;
+    }
     SqliteError error = existing ? ReadFile(db, file, layout) : SqliteError{};
     if (error.kind != SqliteFailure::Damaged) {
         if (!error) {
@@ -533,6 +538,19 @@ SqliteFileOpen SqliteFile::Open(const fs::path& file, const SqliteFileLayout& la
         return unwritable(std::move(error));
     }
     return result;
+}
+
+SqliteError SqliteFile::Create(const SqliteFileLayout& layout) {
+    if (!toCreate) {
+        return {};
+    }
+    SqliteError error = WriteFile(db, path, false, layout);
+    if (error.kind == SqliteFailure::Damaged) {
+        // (a new file's own tables and statements failing is not the file's damage)
+        error.kind = SqliteFailure::CannotOpen;
+    }
+    toCreate = false;
+    return error;
 }
 
 SqliteFile::~SqliteFile() {

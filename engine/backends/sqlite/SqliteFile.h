@@ -8,6 +8,7 @@
 //   SqliteFileLayout layout{.schema = "CREATE TABLE IF NOT EXISTS ...", .load = ..., .prepare = ...};
 //   SqliteFileOpen opened = SqliteFile::Open(path, layout);
 //   if (opened.file && opened.file->Database().IsOpen()) ... write through prepared statements
+//   (with layout.createLater a new file's connection comes with opened.file->Create(layout))
 #pragma once
 
 #include <chrono>
@@ -143,11 +144,16 @@ struct SqliteFileLayout {
     std::function<SqliteError(SqliteDatabase&)> prepare;
     // Names a damaged file set aside.
     DateTime nowUtc{};
+    // A file that does not exist yet is only locked by Open, which says Created: its connection
+    // and tables are made by SqliteFile::Create, when the store first needs them. SQLite's
+    // opening, its WAL and the schema then cost nothing before a first launch's first frame.
+    bool createLater = false;
 };
 
 enum class SqliteOpenStatus : std::uint8_t {
     Opened,                   // an existing file was read and is kept open for writing
-    Created,                  // there was no file (or an empty one); a new one was made
+    Created,                  // there was no file (or an empty one); a new one was made (or, with
+                              // createLater, is to be made by SqliteFile::Create)
     RecoveredFromCorruption,  // the file was damaged: it was set aside and a new one was made
     Unwritable,               // what could be read was loaded, but nothing can be written (the error
                               // says why: read-only, locked, disk full); the file is left as it is
@@ -176,6 +182,15 @@ public:
     // file cut to nothing beside a WAL is replayed from the WAL. Never throws.
     static SqliteFileOpen Open(const std::filesystem::path& file, const SqliteFileLayout& layout);
 
+    // A file opened with `layout.createLater` that did not exist yet: nothing is on disk but its
+    // lock until Create.
+    bool ToCreate() const { return toCreate; }
+    // Makes such a file as Open would have made it, with `layout`'s schema and prepare (its load
+    // is not called: there is nothing to read); once only. An error (read-only, disk full ...)
+    // leaves it without a connection, as Open leaves a file it cannot write, the lock still held;
+    // its kind is never Damaged.
+    SqliteError Create(const SqliteFileLayout& layout);
+
     ~SqliteFile();  // closes the connection, then lets go of the lock
     SqliteFile(const SqliteFile&) = delete;
     SqliteFile& operator=(const SqliteFile&) = delete;
@@ -189,6 +204,7 @@ private:
     SqliteDatabase db;
     std::filesystem::path path;
     int lockFd = -1;
+    bool toCreate = false;
 };
 
 }  // namespace engine

@@ -39,6 +39,32 @@ TEST(SimulationStore, AFolderHeldByAnotherInstanceIsReportedAndLeftAlone) {
     EXPECT_EQ(after.Store().GetInt("GemCount"), 12);
 }
 
+// A first launch draws its first frames without SQLite: the engine has the store make its file
+// at the end of frame kStoreFileFrame, and a setting changed before that is in it once flushed.
+TEST(SimulationStore, AFirstLaunchMakesItsFileOnceTheFirstFramesAreUp) {
+    TempDir temp("flonkit-sim");
+    engine::SimulationConfig config;
+    config.dataDir = temp.path / "new";
+    const fs::path file = config.dataDir / "settings.db";
+    {
+        engine::Simulation sim(config);
+        ASSERT_EQ(sim.StoreOpenStatus(), engine::StoreStatus::Created);
+        sim.Step(1);
+        sim.Store().SetInt("soundOn", 0);
+        sim.Step(static_cast<int>(engine::Engine::kStoreFileFrame) - 2);
+        EXPECT_FALSE(fs::exists(file)) << "made before frame " << engine::Engine::kStoreFileFrame;
+        sim.Step(1);
+        EXPECT_TRUE(fs::exists(file));
+        EXPECT_FALSE(sim.Store().FileToMake());
+        EXPECT_TRUE(sim.Store().HasPending()) << "made, and written at its usual time";
+        sim.GetEngine().SetApplicationPaused(true);  // (a hidden page flushes)
+        EXPECT_FALSE(sim.Store().HasPending());
+    }
+    engine::Simulation after(config);
+    EXPECT_EQ(after.StoreOpenStatus(), engine::StoreStatus::Opened);
+    EXPECT_EQ(after.Store().GetInt("soundOn"), 0);
+}
+
 TEST(SimulationStore, ADamagedFileIsSetAsideUnderTheRealTimeWhateverClockTheGameRunsOn) {
     using namespace std::chrono;
     TempDir temp("flonkit-sim");

@@ -154,8 +154,102 @@ protected:
 TEST_F(SettingsStoreFile, CreatesThenReopensTheFile) {
     engine::OpenResult first = Open();
     EXPECT_EQ(first.status, StoreStatus::Created);
+    first.store->MakeFile();
     first.store.reset();
     EXPECT_EQ(Open().status, StoreStatus::Opened);
+}
+
+// A first launch: the store opens with only its lock on disk, and SQLite makes the file when
+// the engine asks (once the first frames are up) or at the first flush, whichever comes first.
+// What the player changed before that is in memory meanwhile and reaches the file all the same.
+TEST_F(SettingsStoreFile, ANewFileIsMadeOnlyWhenAskedForOrAtTheFirstFlush) {
+    enum class Then { Nothing, MakeFile, Flush, Close, MakeFileThenTick, SaveThenMakeFile };
+    struct Case {
+        const char* name;
+        bool written;  // a setting changed before the file was made
+        Then then;
+        bool fileMade;  // a database is on disk once the store has closed
+    };
+    const Case cases[] = {
+        {"closed with nothing written", false, Then::Close, false},
+        {"made when asked", false, Then::MakeFile, true},
+        {"written, then flushed", true, Then::Flush, true},
+        {"written, then closed", true, Then::Close, true},
+        {"written, then made, then a second later", true, Then::MakeFileThenTick, true},
+        {"saved by the game, then made", true, Then::SaveThenMakeFile, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir where;
+        const fs::path at = where.path / "settings.db";
+        engine::OpenResult opened = SettingsStore::Open(at, kDamageTime);
+        ASSERT_EQ(opened.status, StoreStatus::Created) << opened.message;
+        ASSERT_TRUE(opened.store->FileToMake());
+        EXPECT_TRUE(opened.store->IsPersistent());
+        EXPECT_FALSE(fs::exists(at));
+#ifndef __EMSCRIPTEN__  // (emscripten's file locks always succeed)
+        EXPECT_EQ(SettingsStore::Open(at).status, StoreStatus::Locked) << "the lock is held from the start";
+#endif
+
+        const auto t0 = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        if (c.written) {
+            opened.store->Tick(t0);
+            opened.store->SetInt("soundOn", 0);
+        }
+        switch (c.then) {
+        case Then::Nothing:
+        case Then::Close: break;
+        case Then::MakeFile: opened.store->MakeFile(); break;
+        case Then::Flush: EXPECT_EQ(opened.store->Flush(), FlushStatus::Written); break;
+        case Then::MakeFileThenTick:
+            opened.store->MakeFile();
+            EXPECT_TRUE(fs::exists(at));
+            EXPECT_TRUE(RowsOnDisk(at).empty()) << "made, not yet written";
+            opened.store->Tick(t0 + std::chrono::seconds(1));
+            break;
+        case Then::SaveThenMakeFile:
+            opened.store->Save();
+            EXPECT_FALSE(fs::exists(at)) << "the game's save waits for the file";
+            EXPECT_TRUE(opened.store->HasPending());
+            opened.store->MakeFile();
+            EXPECT_EQ(RowsOnDisk(at), (std::map<std::string, std::string>{{"soundOn", "0:0"}}));
+            opened.store->SetInt("soundOn", 1);
+            opened.store->Save();
+            EXPECT_EQ(RowsOnDisk(at), (std::map<std::string, std::string>{{"soundOn", "0:1"}})) << "made: at once";
+            opened.store->SetInt("soundOn", 0);
+            opened.store->Flush();
+            break;
+        }
+        if (c.then != Then::Close) {
+            EXPECT_FALSE(opened.store->FileToMake());
+            EXPECT_FALSE(opened.store->HasPending());
+        }
+        opened.store.reset();
+
+        EXPECT_EQ(fs::exists(at), c.fileMade);
+        engine::OpenResult again = SettingsStore::Open(at, kDamageTime);
+        EXPECT_EQ(again.status, c.fileMade ? StoreStatus::Opened : StoreStatus::Created);
+        EXPECT_EQ(again.store->GetInt("soundOn"), c.written ? std::optional<std::int32_t>(0) : std::nullopt);
+    }
+}
+
+// The file cannot be made when its time comes: the store plays on in memory, as one that opened
+// unwritable, and says so.
+TEST(SettingsStoreFaults, ANewFileThatCannotBeMadeLeavesTheStoreInMemory) {
+    TempDir dir;
+    const fs::path file = dir.path / "settings.db";
+    engine::SqliteFaults faults;
+    auto store = SettingsStore::Open(file, kDamageTime).store;
+    ASSERT_TRUE(store && store->FileToMake());
+    store->SetInt("GemCount", 5);
+    faults.FailWrites(engine::SqliteFailure::DiskFull);
+    store->MakeFile();
+    faults.FailWrites(engine::SqliteFailure::None);
+
+    EXPECT_FALSE(store->FileToMake());
+    EXPECT_FALSE(store->IsPersistent());
+    EXPECT_EQ(store->Flush(), FlushStatus::Written) << "memory only: nothing to fail";
+    EXPECT_EQ(store->GetInt("GemCount"), 5);
 }
 
 TEST_F(SettingsStoreFile, EveryValueComesBackBitForBitAndOfItsKind) {
@@ -645,6 +739,7 @@ TEST(SettingsStoreFaults, TheLastFlushWaitsOutALockOrAFullDiskThenSaysItFailed) 
         if (c.fault == engine::SqliteFailure::DiskFull) faults.emplace();
         auto store = SettingsStore::Open(file, kDamageTime).store;
         ASSERT_TRUE(store && store->IsPersistent());
+        store->MakeFile();  // (as the engine does once the first frames are up)
         store->SetInt("GemCount", 600);
 
         std::optional<WriteLockHolder> holder;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -135,6 +136,19 @@ TEST(GiftScreen, AFreshInstallCountsTheFirstGiftFromTheHomeScreensFirstShowing) 
     EXPECT_EQ(g.gift.lastGivenGiftDate(), g.sim.GetClock().UtcNow());
     EXPECT_EQ(g.sim.Store().Stats().flushes, flushes + 1);
     EXPECT_FALSE(g.sim.Store().HasPending());
+}
+
+// The home screen's first showing stores the first gift's date to be written at once; on a
+// fresh install the file is made only once the first frames are up, and the date is in it then.
+TEST(GiftScreen, AFreshInstallsFirstGiftDateIsWrittenWhenItsFileIsMade) {
+    testing_support::TempDir dir;
+    const std::filesystem::path file = dir.path / "settings.db";
+    HeadlessGame g({.dataDir = dir.path});  // (one frame stepped)
+    ASSERT_TRUE(g.Game().dataManager->HasKey(flonkit::keys::kLastGivenGiftDate));
+    EXPECT_FALSE(std::filesystem::exists(file)) << "SQLite worked before the first frame was shown";
+    g.sim.Step(static_cast<int>(engine::Engine::kStoreFileFrame) - 1);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_FALSE(g.sim.Store().HasPending()) << "the date waited for the file, and was written with it";
 }
 
 TEST(GiftScreen, ATapInTheFirstHalfSecondAfterTheAnswerDoesNotClose) {

@@ -191,6 +191,26 @@ TEST_F(GamesFile, ChangesReachTheFileWithinASecondAndSurviveARestart) {
     EXPECT_DOUBLE_EQ(again.games.AchievementPercent("pct"), 35);
 }
 
+// A first launch's games file is made with the settings' once the first frames are up (its
+// first flush, later, makes it too if it is still to be made); a session that ended before then
+// with nothing to write left none.
+TEST_F(GamesFile, ANewFileIsMadeOnceTheFirstFramesAreUp) {
+    const int kMade = static_cast<int>(engine::Engine::kStoreFileFrame);
+    for (int frames : {kMade - 1, kMade}) {
+        SCOPED_TRACE(frames);
+        fs::remove(file);
+        {
+            Desk d(Config());
+            EXPECT_EQ(d.games.FileStatus(), engine::SqliteOpenStatus::Created);
+            EXPECT_FALSE(fs::exists(file));
+            d.sim.Step(frames);
+            EXPECT_EQ(fs::exists(file), frames == kMade);
+            EXPECT_TRUE(d.games.FileOpen());
+        }
+        EXPECT_EQ(fs::exists(file), frames == kMade);
+    }
+}
+
 TEST_F(GamesFile, TheEnginesShutdownWritesAndClosesTheFile) {
     Desk d(Config());
     ASSERT_TRUE(d.SignIn());
