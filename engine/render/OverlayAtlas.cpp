@@ -27,13 +27,24 @@ void OverlayAtlas::Reset(int size) {
     draws_.clear();
     FindFreeSpace();
     full_ = false;
+    wanted_ = 0;
+    startedFrame_ = frame_;
 }
 
 void OverlayAtlas::BeginFrame() {
     ++frame_;
     draws_.clear();
     if (full_) {
-        Reset(std::min(size_ * 2, kMaxSize));
+        // Out of room though what is shown would fit three quarters of it: the rooms taken lie
+        // apart, and the atlas starts again at its size, unless it did so lately (what is shown
+        // fits it only just). Else it grows.
+        std::int64_t shown = wanted_;
+        for (const auto& [id, slot] : slots_)
+            if (slot.seenFrame + kIdleFrames > frame_) shown += std::int64_t{slot.width} * slot.height;
+        for (const auto& [drawn, copy] : copies_)
+            if (copy.seenFrame + kIdleFrames > frame_) shown += std::int64_t{copy.room.width} * copy.room.height;
+        const bool apart = 4 * shown <= 3 * std::int64_t{size_} * size_ && startedFrame_ + kCopyFrames < frame_;
+        Reset(apart ? size_ : std::min(size_ * 2, kMaxSize));
         return;
     }
     if (frame_ % kCopyFrames != 0) return;
@@ -118,7 +129,8 @@ void OverlayAtlas::Take(const Room& t) {
             continue;
         }
         if (t.x > r.x) parts.push_back({r.x, r.y, t.x - r.x, r.height});
-        if (t.x + t.width < r.x + r.width) parts.push_back({t.x + t.width, r.y, r.x + r.width - t.x - t.width, r.height});
+        if (t.x + t.width < r.x + r.width)
+            parts.push_back({t.x + t.width, r.y, r.x + r.width - t.x - t.width, r.height});
         if (t.y > r.y) parts.push_back({r.x, r.y, r.width, t.y - r.y});
         if (t.y + t.height < r.y + r.height)
             parts.push_back({r.x, t.y + t.height, r.width, r.y + r.height - t.y - t.height});
@@ -203,6 +215,7 @@ bool OverlayAtlas::PlaceCopy(Quad2D& q, Vector2 target) {
     if (!copy.ready && !still) return false;  // moving or changing: drawn from its own texture meanwhile
     if (copy.room.width == 0 && (full_ || !Allocate(width, height, copy.room))) {
         full_ = true;
+        wanted_ += std::int64_t{width} * height;
         return false;
     }
     // Its room in the GL's rows (from the bottom), and where the quad's pixels land in it.
@@ -264,6 +277,7 @@ bool OverlayAtlas::Place(Quad2D& q, Vector2 target) {
             }
             if (full_ || !Allocate(w, h, slot)) {
                 full_ = true;
+                wanted_ += std::int64_t{w} * h;
                 return false;
             }
         }

@@ -17,11 +17,12 @@
 // A picture keeps its room while the atlas has space for others; when a new picture finds none,
 // the pictures and copies not drawn in the last kIdleFrames frames give their rooms back first,
 // and only if it still finds none the quad keeps its own texture for the rest of the frame, and
-// at the next frame the atlas grows (up to kMaxSize) or starts again empty. The atlas is kept on
-// the GPU alone: each picture's rectangle is handed to the backend once (Texture::SetRegion) and
-// let go when uploaded; a picture that gave its room back and is drawn again, like every picture
-// after the atlas starts again, is copied again from its own pixels (unpacked or painted again
-// where they were let go).
+// at the next frame the atlas starts again empty: at its size when what is shown fills at most
+// three quarters of it (the rooms taken lay apart) and it did not start again in the last
+// kCopyFrames, else grown (up to kMaxSize). The atlas is kept on the GPU alone: each picture's
+// rectangle is handed to the backend once (Texture::SetRegion) and let go when uploaded; a
+// picture that gave its room back and is drawn again, like every picture after the atlas starts
+// again, is copied again from its own pixels (unpacked or painted again where they were let go).
 #pragma once
 
 #include <cstdint>
@@ -120,6 +121,8 @@ private:
     std::vector<OverlayAtlasDraw> draws_;
     std::uint64_t frame_ = 0;  // BeginFrame's count
     bool full_ = false;
+    std::int64_t wanted_ = 0;         // pixels of the rooms found none since the atlas was full
+    std::uint64_t startedFrame_ = 0;  // the frame it last started again
 };
 
 }  // namespace engine

@@ -702,6 +702,41 @@ TEST(OverlayBatching, ScreensShownInTurnShareTheAtlasWithoutItGrowing) {
     EXPECT_EQ(atlas.Size(), 2048);
     EXPECT_EQ(o.renderer.DrawCallCount(), 1);
     for (std::size_t i = 0; i < o.screen.quads.size(); ++i)
-        if (o.screen.quads[i].max.x - o.screen.quads[i].min.x == static_cast<float>(o.screen.quads[i].texture->Width()))
-            ExpectShows(o, i, *o.screen.quads[i].texture);  // the icons' copies are a quarter of their size
+        if (const Quad2D& q = o.screen.quads[i]; q.max.x - q.min.x == static_cast<float>(q.texture->Width()))
+            ExpectShows(o, i, *q.texture);  // the icons' copies are a quarter of their size
+}
+
+// A screen of cards fills the atlas in rows; once only every other card of every other row is
+// shown, the free space lies between them, too narrow for a large picture though they fill a
+// quarter of the atlas. The atlas starts again at its size rather than growing, and the next
+// frame draws them all from it.
+TEST(OverlayBatching, PicturesLyingApartMakeTheAtlasStartAgainAtItsSize) {
+    Overlay o;
+    std::vector<TextureRef> cards;
+    for (int i = 0; i < 49; ++i) {
+        cards.push_back(Picture(128, 128, i));
+        o.screen.quads.push_back(QuadOf(cards.back().get(), 8.0f * static_cast<float>(i), 15.0f * static_cast<float>(i), 128, 128));
+    }
+    const OverlayAtlas& atlas = o.renderer.GetOverlayAtlas();
+    for (int frame = 0; frame < 3; ++frame) o.Frame();
+    ASSERT_EQ(atlas.Size(), 1024);
+    ASSERT_EQ(o.renderer.DrawCallCount(), 1);
+    std::vector<Quad2D> apart;
+    for (const TexelRect& r : AtlasTexels(o))
+        if (static_cast<int>(r.x0) / 130 % 2 == 0 && static_cast<int>(r.y0) / 130 % 2 == 0)
+            apart.push_back(QuadOf(r.picture, 20.0f * static_cast<float>(apart.size()), 0, 128, 128));
+    ASSERT_GE(apart.size(), 12u);
+    o.screen.quads = apart;
+    for (std::uint64_t frame = 0; frame < OverlayAtlas::kCopyFrames; ++frame) o.Frame();  // it grew a while ago
+
+    TextureRef large = Picture(480, 480, 99);
+    o.screen.quads.push_back(QuadOf(large.get(), 20, 300, 480, 480));
+    const std::uint64_t before = atlas.GetTexture().Version();
+    o.Frame();
+    ASSERT_NE(o.BatchOf(apart.size()).texture, &atlas.GetTexture()) << "no room between the cards";
+    o.Frame();
+    EXPECT_EQ(atlas.Size(), 1024);
+    EXPECT_TRUE(atlas.GetTexture().ReplacedSince(before));
+    EXPECT_EQ(o.renderer.DrawCallCount(), 1);
+    for (std::size_t i = 0; i < o.screen.quads.size(); ++i) ExpectShows(o, i, *o.screen.quads[i].texture);
 }
