@@ -12,6 +12,11 @@ constexpr int kWhite = 4;  // the white block in the top-left corner, pixels a s
 
 bool InUnitRange(float v) { return v >= 0 && v <= 1; }
 
+// Rooms and free rectangles by their corners, top row first.
+constexpr auto kCornerOrder = [](const auto& a, const auto& b) {
+    return std::tie(a.y, a.x, a.width, a.height) < std::tie(b.y, b.x, b.width, b.height);
+};
+
 }  // namespace
 
 OverlayAtlas::OverlayAtlas() : texture_(std::make_shared<Texture>(Texture::OnGpu{}, "OverlayAtlas")) {
@@ -143,9 +148,7 @@ void OverlayAtlas::Take(const Room& t) {
             within = j != i && inside(parts[i], parts[j]) && (!inside(parts[j], parts[i]) || j < i);
         if (!within) kept.push_back(parts[i]);
     }
-    std::sort(kept.begin(), kept.end(), [](const Room& a, const Room& b) {
-        return std::tie(a.y, a.x, a.width, a.height) < std::tie(b.y, b.x, b.width, b.height);
-    });
+    std::sort(kept.begin(), kept.end(), kCornerOrder);
     free_ = std::move(kept);
 }
 
@@ -166,9 +169,7 @@ void OverlayAtlas::FindFreeSpace() {
     for (const auto& [id, slot] : slots_) taken.push_back(slot);
     for (const auto& [drawn, copy] : copies_)
         if (copy.room.width > 0) taken.push_back(copy.room);
-    std::sort(taken.begin(), taken.end(), [](const Room& a, const Room& b) {
-        return std::tie(a.y, a.x, a.width, a.height) < std::tie(b.y, b.x, b.width, b.height);
-    });
+    std::sort(taken.begin(), taken.end(), kCornerOrder);
     for (const Room& r : taken) Take(r);
     freeOutOfDate_ = false;
 }
