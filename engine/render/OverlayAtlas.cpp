@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 namespace engine {
@@ -10,6 +11,11 @@ namespace {
 constexpr int kWhite = 4;  // the white block in the top-left corner, pixels a side
 
 bool InUnitRange(float v) { return v >= 0 && v <= 1; }
+
+// Rooms and free rectangles by their corners, top row first.
+constexpr auto kCornerOrder = [](const auto& a, const auto& b) {
+    return std::tie(a.y, a.x, a.width, a.height) < std::tie(b.y, b.x, b.width, b.height);
+};
 
 }  // namespace
 
@@ -21,31 +27,38 @@ void OverlayAtlas::Reset(int size) {
     size_ = size;
     texture_->ClearOnGpu(size, size);
     texture_->SetRegion(0, 0, Image(kWhite, kWhite, Color::White()));
-    shelves_.assign(1, Shelf{0, kWhite, kWhite});
     slots_.clear();
     copies_.clear();
-    freeRooms_.clear();
     draws_.clear();
+    FindFreeSpace();
     full_ = false;
+    wanted_ = 0;
+    startedFrame_ = frame_;
 }
 
 void OverlayAtlas::BeginFrame() {
     ++frame_;
     draws_.clear();
     if (full_) {
-        Reset(std::min(size_ * 2, kMaxSize));
+        // Out of room though what is shown would fit three quarters of it: the rooms taken lie
+        // apart, and the atlas starts again at its size, unless it did so lately (what is shown
+        // fits it only just). Else it grows.
+        std::int64_t shown = wanted_;
+        for (const auto& [id, slot] : slots_)
+            if (slot.seenFrame + kIdleFrames > frame_) shown += std::int64_t{slot.width} * slot.height;
+        for (const auto& [drawn, copy] : copies_)
+            if (copy.seenFrame + kIdleFrames > frame_) shown += std::int64_t{copy.room.width} * copy.room.height;
+        const bool apart = 4 * shown <= 3 * std::int64_t{size_} * size_ && startedFrame_ + kCopyFrames < frame_;
+        Reset(apart ? size_ : std::min(size_ * 2, kMaxSize));
         return;
     }
     if (frame_ % kCopyFrames != 0) return;
-    // Now and then, the copies not drawn for a while go, and their rooms serve other copies.
-    for (auto it = copies_.begin(); it != copies_.end();) {
-        if (it->second.seenFrame + kCopyFrames >= frame_) {
-            ++it;
-            continue;
-        }
-        if (it->second.room.width > 0) freeRooms_.push_back(it->second.room);
-        it = copies_.erase(it);
-    }
+    // Now and then, the copies not drawn for a while go, and their rooms serve others.
+    std::erase_if(copies_, [&](const auto& c) {
+        if (c.second.seenFrame + kCopyFrames >= frame_) return false;
+        freeOutOfDate_ = freeOutOfDate_ || c.second.room.width > 0;
+        return true;
+    });
 }
 
 std::size_t OverlayAtlas::DrawnHash::operator()(const Drawn& d) const {
@@ -75,19 +88,90 @@ bool OverlayAtlas::Fits(const Quad2D& q) const {
     return drawnW >= 0.5f * shownW && drawnH >= 0.5f * shownH;
 }
 
-bool OverlayAtlas::Allocate(int width, int height, Slot& slot) {
-    for (Shelf& shelf : shelves_)
-        if (shelf.height >= height && shelf.height <= 2 * height && shelf.used + width <= size_) {
-            slot = {shelf.used, shelf.y, width, height, 0, 0, 0};
-            shelf.used += width;
-            return true;
-        }
-    const Shelf& last = shelves_.back();
-    const int y = last.y + last.height;
-    if (y + height > size_ || width > size_) return false;
-    shelves_.push_back({y, height, width});
-    slot = {0, y, width, height, 0, 0, 0};
+bool OverlayAtlas::Allocate(int width, int height, Room& room) {
+    if (freeOutOfDate_) FindFreeSpace();
+    if (!Find(width, height, room)) {
+        // Out of room: what has not been drawn lately makes way before the atlas grows.
+        if (!GiveBackIdle()) return false;
+        FindFreeSpace();
+        if (!Find(width, height, room)) return false;
+    }
+    Take(room);
     return true;
+}
+
+// The free rectangle the room fits best: the least left over along its closer side, then along
+// the other; the first in corner order of those alike.
+bool OverlayAtlas::Find(int width, int height, Room& room) const {
+    int bestShort = size_ + 1, bestLong = size_ + 1;
+    for (const Room& r : free_) {
+        if (r.width < width || r.height < height) continue;
+        const int dx = r.width - width, dy = r.height - height;
+        const int shortSide = std::min(dx, dy), longSide = std::max(dx, dy);
+        if (shortSide < bestShort || (shortSide == bestShort && longSide < bestLong)) {
+            bestShort = shortSide;
+            bestLong = longSide;
+            room = {r.x, r.y, width, height};
+        }
+    }
+    return bestShort <= size_;
+}
+
+// Each free rectangle the room overlaps becomes the parts of it beside the room (up to four,
+// each as large as it can be); a part inside another free rectangle is no largest one.
+void OverlayAtlas::Take(const Room& t) {
+    auto overlaps = [&](const Room& r) {
+        return r.x < t.x + t.width && t.x < r.x + r.width && r.y < t.y + t.height && t.y < r.y + r.height;
+    };
+    auto inside = [](const Room& a, const Room& b) {
+        return a.x >= b.x && a.y >= b.y && a.x + a.width <= b.x + b.width && a.y + a.height <= b.y + b.height;
+    };
+    std::vector<Room> kept, parts;
+    kept.reserve(free_.size());
+    for (const Room& r : free_) {
+        if (!overlaps(r)) {
+            kept.push_back(r);
+            continue;
+        }
+        if (t.x > r.x) parts.push_back({r.x, r.y, t.x - r.x, r.height});
+        if (t.x + t.width < r.x + r.width)
+            parts.push_back({t.x + t.width, r.y, r.x + r.width - t.x - t.width, r.height});
+        if (t.y > r.y) parts.push_back({r.x, r.y, r.width, t.y - r.y});
+        if (t.y + t.height < r.y + r.height)
+            parts.push_back({r.x, t.y + t.height, r.width, r.y + r.height - t.y - t.height});
+    }
+    // A rectangle that was not cut is as large as it can be already, and holds no part of one
+    // that was; a part may lie inside a rectangle kept or another part (of two alike, the first stays).
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        bool within = std::any_of(kept.begin(), kept.end(), [&](const Room& k) { return inside(parts[i], k); });
+        for (std::size_t j = 0; j < parts.size() && !within; ++j)
+            within = j != i && inside(parts[i], parts[j]) && (!inside(parts[j], parts[i]) || j < i);
+        if (!within) kept.push_back(parts[i]);
+    }
+    std::sort(kept.begin(), kept.end(), kCornerOrder);
+    free_ = std::move(kept);
+}
+
+bool OverlayAtlas::GiveBackIdle() {
+    auto idle = [&](std::uint64_t seen) { return seen + kIdleFrames <= frame_; };
+    const std::size_t before = slots_.size() + copies_.size();
+    std::erase_if(slots_, [&](const auto& s) { return idle(s.second.seenFrame); });
+    std::erase_if(copies_, [&](const auto& c) { return idle(c.second.seenFrame); });
+    return slots_.size() + copies_.size() < before;
+}
+
+void OverlayAtlas::FindFreeSpace() {
+    free_.assign(1, Room{0, 0, size_, size_});
+    Take({0, 0, kWhite, kWhite});
+    // In corner order, so that the list found is the same whatever order the maps keep.
+    std::vector<Room> taken;
+    taken.reserve(slots_.size() + copies_.size());
+    for (const auto& [id, slot] : slots_) taken.push_back(slot);
+    for (const auto& [drawn, copy] : copies_)
+        if (copy.room.width > 0) taken.push_back(copy.room);
+    std::sort(taken.begin(), taken.end(), kCornerOrder);
+    for (const Room& r : taken) Take(r);
+    freeOutOfDate_ = false;
 }
 
 // The picture with a border of its own edge pixels, so that smooth filtering at its edges
@@ -130,21 +214,13 @@ bool OverlayAtlas::PlaceCopy(Quad2D& q, Vector2 target) {
     const bool still = frame_ - copy.stillSince + 1 >= kStillFrames;
     copy.seenFrame = frame_;
     if (!copy.ready && !still) return false;  // moving or changing: drawn from its own texture meanwhile
-    if (copy.room.width == 0) {
-        // A room given back that fits without wasting much, or a new one.
-        auto fits = [&](const Slot& r) {
-            return r.width >= width && r.height >= height && r.width * r.height <= 2 * width * height;
-        };
-        if (auto it = std::find_if(freeRooms_.begin(), freeRooms_.end(), fits); it != freeRooms_.end()) {
-            copy.room = *it;
-            freeRooms_.erase(it);
-        } else if (full_ || !Allocate(width, height, copy.room)) {
-            full_ = true;
-            return false;
-        }
+    if (copy.room.width == 0 && (full_ || !Allocate(width, height, copy.room))) {
+        full_ = true;
+        wanted_ += std::int64_t{width} * height;
+        return false;
     }
     // Its room in the GL's rows (from the bottom), and where the quad's pixels land in it.
-    const Slot& slot = copy.room;
+    const Room& slot = copy.room;
     const int roomY = size_ - slot.y - slot.height;
     const int shiftX = slot.x + 1 - static_cast<int>(x0), shiftY = roomY + 1 - static_cast<int>(y0);
     if (!copy.ready) {
@@ -195,15 +271,22 @@ bool OverlayAtlas::Place(Quad2D& q, Vector2 target) {
         Slot slot;
         if (it != slots_.end() && w <= it->second.width && h <= it->second.height) {
             slot = it->second;  // changed pixels that still fit in the old place
-        } else if (full_ || !Allocate(w, h, slot)) {
-            if (it != slots_.end()) slots_.erase(it);
-            full_ = true;
-            return false;
+        } else {
+            if (it != slots_.end()) {
+                slots_.erase(it);  // grown: its old room goes back
+                freeOutOfDate_ = true;
+            }
+            if (full_ || !Allocate(w, h, slot)) {
+                full_ = true;
+                wanted_ += std::int64_t{w} * h;
+                return false;
+            }
         }
         Copy(picture, slot);
         it = slots_.insert_or_assign(picture.Id(), slot).first;
     }
-    const Slot& slot = it->second;
+    Slot& slot = it->second;
+    slot.seenFrame = frame_;
     // The texture's v runs upwards from its bottom row; the atlas keeps its rows top first.
     const float px = static_cast<float>(slot.x + 1), pw = static_cast<float>(slot.pictureWidth);
     const float bottom = s - static_cast<float>(slot.y + 1 + slot.pictureHeight), ph = static_cast<float>(slot.pictureHeight);

@@ -559,3 +559,184 @@ TEST(OverlayBatching, PicturesWithTheirOwnTexturesGoTogetherUnlessSomethingBetwe
     EXPECT_EQ(f.overlayBatches[1].texture, &o.renderer.GetOverlayAtlas().GetTexture());
     EXPECT_EQ(f.overlayBatches[2].texture, icon.get());
 }
+
+namespace {
+
+// The pictures of a screen, by size: what the game's screens show at their size (cards, labels,
+// icons), and an icon drawn much smaller, which the atlas copies once it stands still.
+struct Pictures {
+    int count, width, height;
+};
+struct ScreenOfPictures {
+    const char* name;
+    std::vector<Pictures> pictures;
+};
+// Each screen with home (faded out under it) fits a 1024 atlas; all four together do not.
+const ScreenOfPictures kVisit[] = {
+    {"home", {{4, 200, 40}, {2, 96, 96}}},
+    {"shop", {{10, 192, 192}, {16, 128, 128}}},
+    {"costumes", {{12, 160, 160}, {3, 200, 40}}},
+    {"game over", {{8, 200, 100}}},
+};
+
+struct ShownScreen {
+    std::vector<TextureRef> pictures;
+    TextureRef icon;
+};
+
+// Labels are let go once copied and painted again from their words when needed again.
+ShownScreen MakeScreen(const ScreenOfPictures& s, int seed, std::atomic<int>& paints) {
+    ShownScreen out;
+    for (const Pictures& p : s.pictures)
+        for (int i = 0; i < p.count; ++i, ++seed) {
+            auto t = std::make_shared<Texture>(Image(), "label");
+            auto paint = [&paints, p, seed] {
+                ++paints;
+                return Picture(p.width, p.height, seed)->Pixels();
+            };
+            t->SetPixels(paint(), paint);
+            t->repeat = false;
+            out.pictures.push_back(t);
+        }
+    out.icon = Picture(128, 128, seed);
+    return out;
+}
+
+// The quads of a screen, laid out in rows; the icon at a quarter of its size, last, at a place of
+// the screen's own (`at`: its index).
+void AddQuads(std::vector<Quad2D>& quads, const ShownScreen& s, std::size_t at) {
+    float x = 0, y = 0, row = 0;
+    for (const TextureRef& t : s.pictures) {
+        const float w = static_cast<float>(t->Width()), h = static_cast<float>(t->Height());
+        if (x + w > 540) x = 0, y += row, row = 0;
+        quads.push_back(QuadOf(t.get(), x, y, w, h));
+        x += w;
+        row = std::max(row, h);
+    }
+    quads.push_back(QuadOf(s.icon.get(), 300.5f + 50.0f * static_cast<float>(at), 900.25f, 32, 32));
+}
+
+// The atlas's texels each quad drawn from it shows (a picture whole, or its copy's pixels).
+struct TexelRect {
+    const Texture* picture;
+    float x0, y0, x1, y1;
+};
+std::vector<TexelRect> AtlasTexels(Overlay& o) {
+    const RenderFrame& f = o.renderer.LastFrame();
+    const Texture* atlas = &o.renderer.GetOverlayAtlas().GetTexture();
+    const float size = static_cast<float>(atlas->Width());
+    std::vector<TexelRect> out;
+    for (std::size_t i = 0; i < o.screen.quads.size(); ++i) {
+        if (o.BatchOf(i).texture != atlas) continue;
+        const std::size_t v = o.FirstVertexOf(i);
+        const OverlayVertex &lo = f.overlayVertices[v], &hi = f.overlayVertices[v + 2];
+        out.push_back({o.screen.quads[i].texture, lo.uv[0] * size, lo.uv[1] * size, hi.uv[0] * size, hi.uv[1] * size});
+    }
+    return out;
+}
+
+}  // namespace
+
+// A player goes from home to each screen and back, again and again: the pictures of a screen no
+// longer shown give their rooms to the next screen's, which are packed into what is free, so the
+// atlas stays at 1024 pixels a side and never starts again. Every frame every picture is drawn
+// from the atlas, none on another's texels, each showing its own pixels, also those that gave
+// their room back and came back. Only all the screens at once are more than it holds: then it grows.
+TEST(OverlayBatching, ScreensShownInTurnShareTheAtlasWithoutItGrowing) {
+    Overlay o;
+    std::atomic<int> paints = 0;
+    std::vector<ShownScreen> screens;
+    for (std::size_t i = 0; i < std::size(kVisit); ++i)
+        screens.push_back(MakeScreen(kVisit[i], 100 * static_cast<int>(i + 1), paints));
+    const OverlayAtlas& atlas = o.renderer.GetOverlayAtlas();
+    constexpr int kFade = 3, kShown = 20;
+    // Home, then each other screen in turn with home faded out under it for its first frames.
+    std::vector<std::size_t> order;
+    for (int round = 0; round < 4; ++round)
+        for (std::size_t s = 1; s < screens.size(); ++s) order.insert(order.end(), {0, s});
+    std::size_t previous = 0;
+    std::uint64_t settled = 0;
+    int paintsAfterFirstRound = 0;
+    for (std::size_t step = 0; step < order.size(); ++step) {
+        const std::size_t s = order[step];
+        SCOPED_TRACE(testing::Message() << "step " << step << ": " << kVisit[s].name);
+        if (step == 2 * (screens.size() - 1)) {
+            settled = atlas.GetTexture().Version();
+            paintsAfterFirstRound = paints.load();
+        }
+        for (int frame = 0; frame < kShown; ++frame) {
+            o.screen.quads.clear();
+            if (frame < kFade && step > 0) AddQuads(o.screen.quads, screens[previous], previous);
+            AddQuads(o.screen.quads, screens[s], s);
+            o.Frame();
+            ASSERT_LE(atlas.Size(), 1024) << "frame " << frame;
+            if (step == 1 && frame == 0) continue;  // the shop is more than the first atlas holds: it grows to 1024
+            const Texture* atlasTexture = &atlas.GetTexture();
+            for (std::size_t i = 0; i < o.screen.quads.size(); ++i) {
+                const Texture* t = o.screen.quads[i].texture;
+                // An icon is copied once it has stood still for a few frames (counted again
+                // when the atlas grew).
+                const bool icon = t == screens[s].icon.get() || t == screens[previous].icon.get();
+                const int still = static_cast<int>(OverlayAtlas::kStillFrames) + (step == 1);
+                if (!icon || (t == screens[s].icon.get() && frame + 1 >= still)) {
+                    EXPECT_EQ(o.BatchOf(i).texture, atlasTexture) << "frame " << frame << ", quad " << i;
+                }
+            }
+            const std::vector<TexelRect> texels = AtlasTexels(o);
+            for (std::size_t a = 0; a < texels.size(); ++a)
+                for (std::size_t b = a + 1; b < texels.size(); ++b) {
+                    const TexelRect &p = texels[a], &q = texels[b];
+                    EXPECT_FALSE(p.picture != q.picture && p.x0 < q.x1 && q.x0 < p.x1 && p.y0 < q.y1 && q.y0 < p.y1)
+                        << "frame " << frame << ": two pictures on the same texels";
+                }
+        }
+        for (std::size_t i = 0; i + 1 < o.screen.quads.size(); ++i) ExpectShows(o, i, *o.screen.quads[i].texture);
+        previous = s;
+    }
+    EXPECT_FALSE(atlas.GetTexture().ReplacedSince(settled)) << "started again while the screens took turns";
+    EXPECT_GT(paints.load(), paintsAfterFirstRound) << "labels that gave their room back came back painted again";
+
+    o.screen.quads.clear();
+    for (std::size_t s = 0; s < screens.size(); ++s) AddQuads(o.screen.quads, screens[s], s);
+    for (int frame = 0; frame < 6; ++frame) o.Frame();
+    EXPECT_EQ(atlas.Size(), 2048);
+    EXPECT_EQ(o.renderer.DrawCallCount(), 1);
+    for (std::size_t i = 0; i < o.screen.quads.size(); ++i)
+        if (const Quad2D& q = o.screen.quads[i]; q.max.x - q.min.x == static_cast<float>(q.texture->Width()))
+            ExpectShows(o, i, *q.texture);  // the icons' copies are a quarter of their size
+}
+
+// A screen of cards fills the atlas in rows; once only every other card of every other row is
+// shown, the free space lies between them, too narrow for a large picture though they fill a
+// quarter of the atlas. The atlas starts again at its size rather than growing, and the next
+// frame draws them all from it.
+TEST(OverlayBatching, PicturesLyingApartMakeTheAtlasStartAgainAtItsSize) {
+    Overlay o;
+    std::vector<TextureRef> cards;
+    for (int i = 0; i < 49; ++i) {
+        cards.push_back(Picture(128, 128, i));
+        o.screen.quads.push_back(QuadOf(cards.back().get(), 8.0f * static_cast<float>(i), 15.0f * static_cast<float>(i), 128, 128));
+    }
+    const OverlayAtlas& atlas = o.renderer.GetOverlayAtlas();
+    for (int frame = 0; frame < 3; ++frame) o.Frame();
+    ASSERT_EQ(atlas.Size(), 1024);
+    ASSERT_EQ(o.renderer.DrawCallCount(), 1);
+    std::vector<Quad2D> apart;
+    for (const TexelRect& r : AtlasTexels(o))
+        if (static_cast<int>(r.x0) / 130 % 2 == 0 && static_cast<int>(r.y0) / 130 % 2 == 0)
+            apart.push_back(QuadOf(r.picture, 20.0f * static_cast<float>(apart.size()), 0, 128, 128));
+    ASSERT_GE(apart.size(), 12u);
+    o.screen.quads = apart;
+    for (std::uint64_t frame = 0; frame < OverlayAtlas::kCopyFrames; ++frame) o.Frame();  // it grew a while ago
+
+    TextureRef large = Picture(480, 480, 99);
+    o.screen.quads.push_back(QuadOf(large.get(), 20, 300, 480, 480));
+    const std::uint64_t before = atlas.GetTexture().Version();
+    o.Frame();
+    ASSERT_NE(o.BatchOf(apart.size()).texture, &atlas.GetTexture()) << "no room between the cards";
+    o.Frame();
+    EXPECT_EQ(atlas.Size(), 1024);
+    EXPECT_TRUE(atlas.GetTexture().ReplacedSince(before));
+    EXPECT_EQ(o.renderer.DrawCallCount(), 1);
+    for (std::size_t i = 0; i < o.screen.quads.size(); ++i) ExpectShows(o, i, *o.screen.quads[i].texture);
+}
