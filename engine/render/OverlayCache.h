@@ -1,7 +1,9 @@
 // A part of the overlay kept drawn in a picture of its own (a scroll view's content): while its
 // quads stay as they were, the overlay shows the picture in their place and draws them into it
 // again only once they have changed and then stood still for a frame. Software GL then shades the
-// part once a frame where it is opaque rather than once for each quad laid there.
+// part once a frame where it is opaque rather than once for each quad laid there. While a few of
+// its quads change (a button pressed), the picture is still shown but where they were and are,
+// and there the quads are drawn as they come.
 // Whoever draws the part keeps its cache from frame to frame (UiScrollView); OverlayCollector
 // decides, frame by frame, whether the picture stands in for the quads and when it is redrawn.
 // The picture holds the quads' colour times their coverage (premultiplied alpha) over nothing, so
@@ -30,6 +32,7 @@ struct OverlayCache {
     std::uint64_t lastFrame = 0;
     std::vector<Seen> held;  // what the picture shows
     std::uint64_t heldFrame = 0;  // the last frame the picture was shown in
+    Vector2 heldOrigin;           // where its bottom-left corner lay on the screen when drawn
     // The parts of the picture to show, its own pixels from its bottom-left corner: where it is
     // opaque, and where else the quads drew something.
     struct Part {

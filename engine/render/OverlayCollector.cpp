@@ -260,7 +260,15 @@ void OverlayCollector::EndLayer() {
                       cache.picture->Width() == width && cache.picture->Height() == height &&
                       SameQuads(cache.held, cache.last);
     if (!held && !(usable && steady)) {
-        // Changing: drawn as it comes.
+        // Changing: drawn as it comes, or only where it changed when that is a small part of it
+        // (a button pressed in a grid kept drawn): the picture shows the rest.
+        const bool kept = usable && cache.picture && cache.heldFrame + kHeldFrames >= frameNumber_ &&
+                          cache.picture->Width() == width && cache.picture->Height() == height &&
+                          cache.heldOrigin.x == a.x0 && cache.heldOrigin.y == a.y0;
+        if (kept && ShowAroundChanges(cache, width, height)) {
+            cache.heldFrame = frameNumber_;
+            return;
+        }
         for (const OverlayCache::Seen& seen : cache.last) DrawQuad(seen.quad);
         return;
     }
@@ -322,6 +330,7 @@ void OverlayCollector::EndLayer() {
         frame_.overlayLayerDraws.push_back(
             {cache.picture.get(), std::move(part.overlayVertices), std::move(part.overlayBatches)});
         cache.held = cache.last;
+        cache.heldOrigin = {a.x0, a.y0};
         ++cache.redraws;
     }
     cache.heldFrame = frameNumber_;
@@ -346,7 +355,66 @@ void OverlayCollector::Join(std::vector<Rect>& rects) {
     }
 }
 
-void OverlayCollector::ShowPicture(const OverlayCache& cache, Vector2 origin) {
+namespace {
+
+// The pixels a quad draws: its rectangle inside its clip's whole pixels, out to whole pixels.
+template <class Rect>
+Rect Footprint(const Quad2D& q) {
+    Rect r{std::floor(q.min.x), std::floor(q.min.y), std::ceil(q.max.x), std::ceil(q.max.y)};
+    if (q.clipMax.x >= q.clipMin.x && q.clipMax.y >= q.clipMin.y) {
+        r.x0 = std::max(r.x0, std::floor(q.clipMin.x));
+        r.y0 = std::max(r.y0, std::floor(q.clipMin.y));
+        r.x1 = std::min(r.x1, std::ceil(q.clipMax.x));
+        r.y1 = std::min(r.y1, std::ceil(q.clipMax.y));
+    }
+    return r;
+}
+
+}  // namespace
+
+bool OverlayCollector::ShowAroundChanges(const OverlayCache& cache, int width, int height) {
+    // Only the same quads in the same order, some of them moved or changed, are shown so: what
+    // the picture holds outside their old and new places is what the quads draw there now.
+    if (cache.held.size() != cache.last.size()) return false;
+    const Rect& a = layerArea_;
+    Rect hole{a.x1, a.y1, a.x0, a.y0};
+    auto add = [&](const Rect& r) {
+        if (Empty(r)) return;
+        hole = {std::min(hole.x0, r.x0), std::min(hole.y0, r.y0), std::max(hole.x1, r.x1), std::max(hole.y1, r.y1)};
+    };
+    for (std::size_t i = 0; i < cache.last.size(); ++i) {
+        const OverlayCache::Seen &was = cache.held[i], &now = cache.last[i];
+        if (SameQuad(was.quad, now.quad) && was.textureId == now.textureId && was.textureVersion == now.textureVersion)
+            continue;
+        add(Footprint<Rect>(was.quad));
+        add(Footprint<Rect>(now.quad));
+    }
+    if (Empty(hole)) return false;
+    // Out to the rasteriser's blocks, and a pixel more all round for the filtering at the edges
+    // of the picture's parts; within the layer.
+    hole = {std::max(a.x0, std::floor((hole.x0 - 1) / kBlock) * kBlock),
+            std::max(a.y0, std::floor((hole.y0 - 1) / kBlock) * kBlock),
+            std::min(a.x1, std::ceil((hole.x1 + 1) / kBlock) * kBlock),
+            std::min(a.y1, std::ceil((hole.y1 + 1) / kBlock) * kBlock)};
+    // A change over a quarter of the layer is drawn as it comes: the parts around it would
+    // save little.
+    if (4 * (hole.x1 - hole.x0) * (hole.y1 - hole.y0) > static_cast<float>(width) * static_cast<float>(height))
+        return false;
+    ShowPicture(cache, {a.x0, a.y0}, &hole);
+    // In the hole, every quad that reaches it, cut to it.
+    for (const OverlayCache::Seen& seen : cache.last) {
+        Quad2D q = seen.quad;
+        const Rect f = Footprint<Rect>(q);
+        const Rect cut{std::max(f.x0, hole.x0), std::max(f.y0, hole.y0), std::min(f.x1, hole.x1), std::min(f.y1, hole.y1)};
+        if (Empty(cut)) continue;
+        q.clipMin = {cut.x0, cut.y0};
+        q.clipMax = {cut.x1, cut.y1};
+        DrawQuad(q);
+    }
+    return true;
+}
+
+void OverlayCollector::ShowPicture(const OverlayCache& cache, Vector2 origin, const Rect* hole) {
     const Texture* picture = cache.picture.get();
     const float w = static_cast<float>(picture->Width()), h = static_cast<float>(picture->Height());
     auto show = [&](const OverlayCache::Part& part, bool opaque) {
@@ -377,8 +445,20 @@ void OverlayCollector::ShowPicture(const OverlayCache& cache, Vector2 origin) {
         }
         pending_.push_back(p);
     };
-    for (const OverlayCache::Part& part : cache.opaque) show(part, true);
-    for (const OverlayCache::Part& part : cache.blended) show(part, false);
+    if (!hole) {
+        for (const OverlayCache::Part& part : cache.opaque) show(part, true);
+        for (const OverlayCache::Part& part : cache.blended) show(part, false);
+        return;
+    }
+    // Each part less the hole (in the picture's own pixels).
+    const Rect cut{hole->x0 - origin.x, hole->y0 - origin.y, hole->x1 - origin.x, hole->y1 - origin.y};
+    std::vector<Rect> left;
+    for (bool opaque : {true, false})
+        for (const OverlayCache::Part& part : opaque ? cache.opaque : cache.blended) {
+            left.assign(1, Rect{part.x0, part.y0, part.x1, part.y1});
+            Subtract(left, cut);
+            for (const Rect& r : left) show({r.x0, r.y0, r.x1, r.y1}, opaque);
+        }
 }
 
 void OverlayCollector::LayFlat(std::size_t quad, const Rect& part) {

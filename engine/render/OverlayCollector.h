@@ -13,7 +13,8 @@
 // plain quads at full alpha become occluders, drawn first to hide the world under them.
 // A layer (BeginLayer .. EndLayer) whose quads stood still since the last frame is shown from its
 // kept picture (OverlayCache), drawn again first when they changed; where the picture is opaque it
-// hides and cuts what lies under it as the occluders do.
+// hides and cuts what lies under it as the occluders do. While a small part of the layer changes,
+// the picture is shown around it and that part drawn as it comes.
 #pragma once
 
 #include <cstdint>
@@ -86,8 +87,13 @@ private:
     // between its corners and the square that reaches the corners' arcs at 45 degrees (most of a
     // round button). Drawn with square corners, so nothing in it is blended.
     void AddInsides(const Quad2D& q, float radius, const Rect& drawn, float number);
-    // Shows the parts of the layer's kept picture, whose bottom-left corner lies at `origin`.
-    void ShowPicture(const OverlayCache& cache, Vector2 origin);
+    // Shows the parts of the layer's kept picture, whose bottom-left corner lies at `origin`,
+    // less `hole` (the screen's pixels) when there is one.
+    void ShowPicture(const OverlayCache& cache, Vector2 origin, const Rect* hole = nullptr);
+    // A layer whose quads changed in a small part of it since its picture was drawn: the picture
+    // shown but there, and there the quads drawn as they come. False when the change is not so
+    // (quads added or gone, or a change over much of the layer).
+    bool ShowAroundChanges(const OverlayCache& cache, int width, int height);
 
     RenderFrame& frame_;
     OverlayAtlas* atlas_;

@@ -80,14 +80,16 @@ TEST(OverlayCache, IsDrawnAgainOnlyOnceItsQuadsHaveChangedAndStoodStill) {
     struct Case {
         const char* change;
         std::function<void(Kept&)> make;
+        bool shownMeanwhile;  // a small change: the picture shown around it while it changes
     };
     const Case cases[] = {
-        {"a colour", [](Kept& k) { k.screen.layer[0].color.g += 0.1f; }},
+        {"a colour", [](Kept& k) { k.screen.layer[0].color.g += 0.1f; }, true},
         {"a place (a scroll)", [](Kept& k) {
              for (Quad2D& q : k.screen.layer) q.min.y += 3, q.max.y += 3;
-         }},
-        {"the pixels of a picture", [](Kept& k) { k.icon->SetPixels(Image(64, 64, Color{0, 1, 0, 0.5f})); }},
-        {"a quad more", [](Kept& k) { k.screen.layer.push_back(QuadAt({60, 200}, {30, 30}, {1, 1, 1, 0.5f})); }},
+         }, false},
+        {"the pixels of a picture (in every window)", [](Kept& k) { k.icon->SetPixels(Image(64, 64, Color{0, 1, 0, 0.5f})); },
+         false},
+        {"a quad more", [](Kept& k) { k.screen.layer.push_back(QuadAt({60, 200}, {30, 30}, {1, 1, 1, 0.5f})); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
@@ -96,11 +98,54 @@ TEST(OverlayCache, IsDrawnAgainOnlyOnceItsQuadsHaveChangedAndStoodStill) {
         EXPECT_EQ(k.Frame(), std::pair(true, true)) << "stood still: drawn into the picture and shown";
         for (int i = 0; i < 3; ++i) EXPECT_EQ(k.Frame(), std::pair(false, true)) << "held";
         c.make(k);
-        EXPECT_EQ(k.Frame(), std::pair(false, false)) << "changed: drawn as it comes";
+        EXPECT_EQ(k.Frame(), std::pair(false, c.shownMeanwhile)) << "changed: drawn as it comes";
         EXPECT_EQ(k.Frame(), std::pair(true, true)) << "stood still again";
         EXPECT_EQ(k.Frame(), std::pair(false, true));
         EXPECT_EQ(k.screen.cache.redraws, 2);
     }
+}
+
+// A window of the grid pressed (it shrinks and darkens for a few frames, as a button does): the
+// picture is shown but where the window was and is, and there the quads are drawn as they come,
+// frame after frame, without the picture being drawn again until they stand still.
+TEST(OverlayCache, ASmallChangeIsDrawnAsItComesWhereItIsAndThePictureShowsTheRest) {
+    Kept k;
+    k.Frame();
+    k.Frame();
+    const Quad2D was = k.screen.layer[8];  // the middle window's panel
+    const Color pressed{0.15f, 0.2f, 0.35f, 1};
+    for (int step = 1; step <= 4; ++step) {
+        SCOPED_TRACE(testing::Message() << "step " << step);
+        Quad2D& panel = k.screen.layer[8];
+        panel.min = was.min + Vector2{2.5f * step, 3.0f * step};
+        panel.max = was.max - Vector2{2.5f * step, 3.0f * step};
+        panel.color = pressed;
+        ASSERT_EQ(k.Frame(), std::pair(false, true));
+        const RenderFrame& f = k.renderer.LastFrame();
+        auto within = [](const OverlayVertex* v, Vector2 min, Vector2 max) {  // the piece meets the rectangle
+            return v[0].position[0] < max.x && v[2].position[0] > min.x && v[0].position[1] < max.y &&
+                   v[2].position[1] > min.y;
+        };
+        float pressedArea = 0, otherPanels = 0;
+        for (const OverlayBatch& b : f.overlayBatches)
+            for (std::uint32_t i = b.firstVertex; i < b.firstVertex + b.vertexCount; i += 6) {
+                const OverlayVertex* v = &f.overlayVertices[i];
+                const float area = (v[2].position[0] - v[0].position[0]) * (v[2].position[1] - v[0].position[1]);
+                if (b.texture == k.screen.cache.picture.get()) {
+                    EXPECT_FALSE(within(v, was.min, was.max)) << "the picture shows where the window was";
+                    continue;
+                }
+                const bool sameColour = v[0].color[0] == was.color.r && v[0].color[1] == was.color.g &&
+                                        v[0].color[2] == was.color.b;
+                if (sameColour) otherPanels += area;
+                if (v[0].color[0] == pressed.r && v[0].color[2] == pressed.b) pressedArea += area;
+            }
+        EXPECT_GT(pressedArea, 0.9f * (panel.max.x - panel.min.x) * (panel.max.y - panel.min.y))
+            << "the pressed window is not drawn as it comes";
+        EXPECT_EQ(otherPanels, 0) << "the other windows are drawn as they come, not shown from the picture";
+    }
+    EXPECT_EQ(k.screen.cache.redraws, 1);
+    EXPECT_EQ(k.Frame(), std::pair(true, true)) << "stood still: drawn again";
 }
 
 TEST(OverlayCache, ALayerInsideAnotherIsPartOfTheOuterOne) {
@@ -120,7 +165,7 @@ TEST(OverlayCache, ChangedAndBackAgainShowsThePictureHeldWithoutDrawingIt) {
     k.Frame();
     const Color was = k.screen.layer[0].color;
     k.screen.layer[0].color.r = 0.9f;  // a button held down for a frame
-    EXPECT_EQ(k.Frame(), std::pair(false, false));
+    EXPECT_EQ(k.Frame(), std::pair(false, true)) << "shown around the button";
     k.screen.layer[0].color = was;
     EXPECT_EQ(k.Frame(), std::pair(false, true));
     EXPECT_EQ(k.screen.cache.redraws, 1);
