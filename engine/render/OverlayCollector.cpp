@@ -250,11 +250,16 @@ void OverlayCollector::EndLayer() {
     if (!layer_) return;
     OverlayCache& cache = *layer_;
     layer_ = nullptr;
-    const bool steady = cache.lastFrame + 1 == frameNumber_ && SameQuads(cache.last, layerQuads_);
-    cache.last.swap(layerQuads_);
-    cache.lastFrame = frameNumber_;
     const Rect& a = layerArea_;
     const int width = static_cast<int>(a.x1 - a.x0), height = static_cast<int>(a.y1 - a.y0);
+    const bool steady = cache.lastFrame + 1 == frameNumber_ && SameQuads(cache.last, layerQuads_);
+    // Changed since the last frame in a small part only (the last windows of a grid popping in):
+    // worth a picture to show around the part that goes on changing.
+    Rect unused;
+    const bool settling =
+        !steady && cache.lastFrame + 1 == frameNumber_ && SmallChange(cache.last, layerQuads_, width, height, unused);
+    cache.last.swap(layerQuads_);
+    cache.lastFrame = frameNumber_;
     const bool usable = width > 0 && height > 0 && width <= kMostLayerPixels && height <= kMostLayerPixels;
     const bool held = usable && cache.picture && cache.heldFrame + kHeldFrames >= frameNumber_ &&
                       cache.picture->Width() == width && cache.picture->Height() == height &&
@@ -269,8 +274,10 @@ void OverlayCollector::EndLayer() {
             cache.heldFrame = frameNumber_;
             return;
         }
-        for (const OverlayCache::Seen& seen : cache.last) DrawQuad(seen.quad);
-        return;
+        if (!(usable && settling)) {
+            for (const OverlayCache::Seen& seen : cache.last) DrawQuad(seen.quad);
+            return;
+        }
     }
     if (!held) {
         // Stood still since the last frame: drawn again into the picture, in its own pixels, and
@@ -372,22 +379,24 @@ Rect Footprint(const Quad2D& q) {
 
 }  // namespace
 
-bool OverlayCollector::ShowAroundChanges(const OverlayCache& cache, int width, int height) {
-    // Only the same quads in the same order, some of them moved or changed, are shown so: what
-    // the picture holds outside their old and new places is what the quads draw there now.
-    if (cache.held.size() != cache.last.size()) return false;
+bool OverlayCollector::SmallChange(const std::vector<OverlayCache::Seen>& was,
+                                   const std::vector<OverlayCache::Seen>& now, int width, int height,
+                                   Rect& hole) const {
+    // Only the same quads in the same order, some of them moved or changed: outside their old
+    // and new places the two draw the same.
+    if (was.size() != now.size()) return false;
     const Rect& a = layerArea_;
-    Rect hole{a.x1, a.y1, a.x0, a.y0};
+    hole = {a.x1, a.y1, a.x0, a.y0};
     auto add = [&](const Rect& r) {
         if (Empty(r)) return;
         hole = {std::min(hole.x0, r.x0), std::min(hole.y0, r.y0), std::max(hole.x1, r.x1), std::max(hole.y1, r.y1)};
     };
-    for (std::size_t i = 0; i < cache.last.size(); ++i) {
-        const OverlayCache::Seen &was = cache.held[i], &now = cache.last[i];
-        if (SameQuad(was.quad, now.quad) && was.textureId == now.textureId && was.textureVersion == now.textureVersion)
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        if (SameQuad(was[i].quad, now[i].quad) && was[i].textureId == now[i].textureId &&
+            was[i].textureVersion == now[i].textureVersion)
             continue;
-        add(Footprint<Rect>(was.quad));
-        add(Footprint<Rect>(now.quad));
+        add(Footprint<Rect>(was[i].quad));
+        add(Footprint<Rect>(now[i].quad));
     }
     if (Empty(hole)) return false;
     // Out to the rasteriser's blocks, and a pixel more all round for the filtering at the edges
@@ -396,10 +405,14 @@ bool OverlayCollector::ShowAroundChanges(const OverlayCache& cache, int width, i
             std::max(a.y0, std::floor((hole.y0 - 1) / kBlock) * kBlock),
             std::min(a.x1, std::ceil((hole.x1 + 1) / kBlock) * kBlock),
             std::min(a.y1, std::ceil((hole.y1 + 1) / kBlock) * kBlock)};
-    // A change over a quarter of the layer is drawn as it comes: the parts around it would
-    // save little.
-    if (4 * (hole.x1 - hole.x0) * (hole.y1 - hole.y0) > static_cast<float>(width) * static_cast<float>(height))
-        return false;
+    // A change over a quarter of the layer is not small: the parts around it would save little.
+    return 4 * (hole.x1 - hole.x0) * (hole.y1 - hole.y0) <= static_cast<float>(width) * static_cast<float>(height);
+}
+
+bool OverlayCollector::ShowAroundChanges(const OverlayCache& cache, int width, int height) {
+    Rect hole;
+    if (!SmallChange(cache.held, cache.last, width, height, hole)) return false;
+    const Rect& a = layerArea_;
     ShowPicture(cache, {a.x0, a.y0}, &hole);
     // In the hole, every quad that reaches it, cut to it.
     for (const OverlayCache::Seen& seen : cache.last) {

@@ -94,6 +94,11 @@ private:
     // shown but there, and there the quads drawn as they come. False when the change is not so
     // (quads added or gone, or a change over much of the layer).
     bool ShowAroundChanges(const OverlayCache& cache, int width, int height);
+    // Whether `now` differs from `was` in a small part of the layer (`width` x `height` pixels)
+    // only, and if so the whole pixels, on the rasteriser's blocks, of the quads' old and new
+    // places there: `hole`.
+    bool SmallChange(const std::vector<OverlayCache::Seen>& was, const std::vector<OverlayCache::Seen>& now,
+                     int width, int height, Rect& hole) const;
 
     RenderFrame& frame_;
     OverlayAtlas* atlas_;

@@ -241,6 +241,7 @@ constexpr Look kLooksAhead[] = {
     {kOverlayPicture, kBlended, Sampler(true, false, true, true)},
     {kOverlayPicture, kBlended, Sampler(true, true, false, false)},
     {kOverlayPicture, kBlended, Sampler(true, true, true, true)},
+    {kOverlayPicture, kBlended, Sampler(true, false, false, false)},  // drawn while its grid settles
     {kOverlay, kOpaque, Sampler(false, false, false, false)},
     {kOverlay, kPremultiplied, Sampler(false, false, false, false)},
     // A small icon standing still drawn once into the overlay atlas (DrawIntoAtlas): unblended,

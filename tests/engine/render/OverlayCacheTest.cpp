@@ -148,6 +148,29 @@ TEST(OverlayCache, ASmallChangeIsDrawnAsItComesWhereItIsAndThePictureShowsTheRes
     EXPECT_EQ(k.Frame(), std::pair(true, true)) << "stood still: drawn again";
 }
 
+// A grid whose last window is still popping in as it first shows: once the rest stands still
+// from one frame to the next, the picture is drawn, and the window goes on as it comes over it.
+TEST(OverlayCache, ALayerSettlingInASmallPartIsDrawnOnceAndShownAroundThatPart) {
+    Kept k;
+    auto pop = [&](int step) {
+        Quad2D& panel = k.screen.layer[16];
+        panel.min.y = 132.0f + 4 * step;
+        panel.max.y = panel.min.y + 172;
+        panel.color.a = std::min(1.0f, 0.5f + 0.1f * step);
+    };
+    pop(0);
+    EXPECT_EQ(k.Frame(), std::pair(false, false)) << "the first frame has nothing to compare with";
+    pop(1);
+    EXPECT_EQ(k.Frame(), std::pair(true, true)) << "the rest stood still: drawn, the window too as it was";
+    for (int step = 2; step < 6; ++step) {
+        pop(step);
+        EXPECT_EQ(k.Frame(), std::pair(false, true)) << "step " << step << ": shown around the window";
+    }
+    EXPECT_EQ(k.screen.cache.redraws, 1);
+    EXPECT_EQ(k.Frame(), std::pair(true, true)) << "the window in its place: drawn again";
+    EXPECT_EQ(k.Frame(), std::pair(false, true));
+}
+
 TEST(OverlayCache, ALayerInsideAnotherIsPartOfTheOuterOne) {
     Kept k;
     k.screen.nested = true;
